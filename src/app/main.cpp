@@ -1,0 +1,34 @@
+// Entry point: the window by default, or replay mode.
+#include <cstdio>
+#include <exception>
+#include <iostream>
+
+#include "app/options.h"
+#include "app/replay.h"
+#include "app/window_host.h"
+
+#ifndef GORIMON_VERSION
+#define GORIMON_VERSION "0.0"
+#endif
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  gorimon::Options options;
+  std::string error;
+  if (!gorimon::ParseOptions(args, &options, &error)) {
+    std::fprintf(stderr, "gorimon: %s\n%s", error.c_str(), gorimon::Usage());
+    return 2;
+  }
+  try {
+    switch (options.mode) {
+      case gorimon::Options::Help: std::fputs(gorimon::Usage(), stdout); return 0;
+      case gorimon::Options::Version: std::printf("gorimon %s\n", GORIMON_VERSION); return 0;
+      case gorimon::Options::Replay: return gorimon::RunReplay(options.script, options.trace, std::cerr);
+      case gorimon::Options::Window: return gorimon::RunWindow(options.window);
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "gorimon: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

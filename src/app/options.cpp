@@ -1,0 +1,85 @@
+#include "app/options.h"
+
+namespace gorimon {
+
+const char* Usage() {
+  return "usage: gorimon [--scale N] [--fullscreen]\n"
+         "       gorimon --replay SCRIPT [--trace FILE]\n"
+         "       gorimon --help | --version\n"
+         "\n"
+         "Steer the old ramen-shop owner round his shop, collect the toppings each\n"
+         "customer orders, and keep away from the cooks.\n"
+         "\n"
+         "keys:\n"
+         "  arrow keys, keypad 2 4 6 8   walk\n"
+         "  Enter                        start a game (in a menu or the demo)\n"
+         "  Space                        watch the demo (in a menu)\n"
+         "  Esc                          pause and resume\n"
+         "\n"
+         "options:\n"
+         "  --scale N        window enlarged N times (1 to 8)\n"
+         "  --fullscreen     start in fullscreen\n"
+         "  --replay SCRIPT  run a replay script with no window ('-' reads stdin)\n"
+         "  --trace FILE     with --replay: write the state trace ('-' for stdout)\n"
+         "  --help           show this help\n"
+         "  --version        show the version\n";
+}
+
+bool ParseOptions(const std::vector<std::string>& args, Options* out, std::string* error) {
+  Options o;
+  bool sawReplay = false, sawTrace = false, sawWindowOption = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string* v) {
+      if (i + 1 >= args.size()) {
+        *error = "option " + a + " needs a value";
+        return false;
+      }
+      *v = args[++i];
+      return true;
+    };
+    if (a == "--help" || a == "-h") {
+      o.mode = Options::Help;
+    } else if (a == "--version") {
+      if (o.mode != Options::Help) o.mode = Options::Version;
+    } else if (a == "--replay") {
+      if (!value(&o.script)) return false;
+      sawReplay = true;
+    } else if (a == "--trace") {
+      if (!value(&o.trace)) return false;
+      sawTrace = true;
+    } else if (a == "--scale") {
+      std::string v;
+      if (!value(&v)) return false;
+      if (v.size() != 1 || v[0] < '1' || v[0] > '8') {
+        *error = "--scale takes a whole number from 1 to 8, not '" + v + "'";
+        return false;
+      }
+      o.window.scale = v[0] - '0';
+      sawWindowOption = true;
+    } else if (a == "--fullscreen") {
+      o.window.fullscreen = true;
+      sawWindowOption = true;
+    } else {
+      *error = "unknown option '" + a + "'";
+      return false;
+    }
+  }
+  if (o.mode == Options::Help || o.mode == Options::Version) {
+    *out = o;
+    return true;
+  }
+  if (sawTrace && !sawReplay) {
+    *error = "--trace goes with --replay";
+    return false;
+  }
+  if (sawReplay && sawWindowOption) {
+    *error = "--replay runs without a window: --scale and --fullscreen do not apply";
+    return false;
+  }
+  if (sawReplay) o.mode = Options::Replay;
+  *out = o;
+  return true;
+}
+
+}  // namespace gorimon

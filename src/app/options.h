@@ -1,0 +1,22 @@
+// The command line. Without options the game runs exactly as designed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/window_host.h"
+
+namespace gorimon {
+
+struct Options {
+  enum Mode { Window, Replay, Help, Version } mode = Window;
+  WindowOptions window;
+  std::string script;  // --replay
+  std::string trace;   // --trace
+};
+
+// False with a one-line message for an unknown option or a bad value.
+bool ParseOptions(const std::vector<std::string>& args, Options* out, std::string* error);
+const char* Usage();
+
+}  // namespace gorimon

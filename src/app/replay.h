@@ -1,0 +1,62 @@
+// Replay mode: the real game on a virtual clock, driven by a script of
+// typed keys, held keys, focus changes and screenshots, printing the state
+// after every handler as JSON Lines.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/tform1.h"
+
+namespace gorimon {
+
+struct ScriptLine {
+  enum Verb { Key, Down, Up, Focus, Shot, End } verb;
+  int64_t t = 0;
+  int value = 0;     // key code, virtual key, or focus on (1) / off (0)
+  std::string path;  // shot
+  int lineNumber = 0;
+};
+
+struct ScriptError {
+  int lineNumber = 0;
+  std::string message;
+};
+
+// Parses a whole script; on the first fault returns false with its line.
+bool ParseScript(std::istream& in, std::vector<ScriptLine>* out, ScriptError* error);
+
+// One game on a virtual clock. Tests drive it directly.
+class ReplaySession {
+ public:
+  ReplaySession(platform::Font& font, platform::Sound& sound, std::ostream* trace);
+  TForm1& form() { return *form_; }
+  platform::KeyState& keys() { return keys_; }
+  platform::Scheduler& scheduler() { return scheduler_; }
+  int64_t now() const { return scheduler_.now(); }
+
+  // Runs every tick due before t, then sets the clock to t.
+  void advanceTo(int64_t t);
+  // Runs every tick due up to and including t.
+  void runThrough(int64_t t);
+  void key(uint8_t code);
+  void setFocus(bool on) { form_->Active = on; }
+  // The picture the window shows now.
+  platform::Surface view();
+  void writeTrace(const char* ev);
+
+ private:
+  platform::Scheduler scheduler_{4};
+  platform::KeyState keys_;
+  std::ostream* trace_;
+  std::unique_ptr<TForm1> form_;
+};
+
+// `gorimon --replay SCRIPT [--trace FILE]`: 0 on success, 2 for a bad
+// script, 1 for any other failure; messages go to `err`.
+int RunReplay(const std::string& scriptPath, const std::string& tracePath, std::ostream& err);
+
+}  // namespace gorimon

@@ -1,0 +1,16 @@
+// The windowed game: an SDL2 window showing the display surface, the event
+// loop that sleeps until the next tick or event, keys, focus and sound.
+#pragma once
+
+namespace gorimon {
+
+struct WindowOptions {
+  int scale = 1;
+  bool fullscreen = false;
+};
+
+// Returns the process exit status: 0 when the window is closed, 1 when the
+// game cannot start (no display, no Japanese font).
+int RunWindow(const WindowOptions& options);
+
+}  // namespace gorimon

@@ -1,0 +1,68 @@
+// Text, the speech balloon, and the status displays of play: score boxes,
+// the order balloon, the queue of customers and the burst of rings.
+#include <string>
+
+#include "app/tform1.h"
+
+namespace gorimon {
+
+namespace {
+
+constexpr platform::Colour kWhite = 0xFFFFFF;
+constexpr platform::Colour kBlack = 0x000000;
+constexpr platform::Colour kPlayBackground = 0xFFA010;
+constexpr platform::Colour kScoreBox = 0xFF8010;
+
+}  // namespace
+
+void TForm1::DrawText(int x, int y, int size, platform::Colour colour, const std::string& text) {
+  font().draw(Image1.canvas, x, y, size, canvasBold, colour, text);
+}
+
+void TForm1::DrawTextBox(int x, int y, int size, platform::Colour textColour, platform::Colour boxColour,
+                         const std::string& text) {
+  font().draw(Image1.canvas, x, y, size, canvasBold, textColour, text, boxColour);
+}
+
+void TForm1::DrawBalloon(int a, int b, int c) {
+  platform::Surface& s = Image1.canvas;
+  s.ellipse({a + 16, b - 48, a + 16 + c, b + 48}, kWhite, kWhite);
+  s.moveTo(a + 18, b - 4);
+  s.lineTo(a, b, kWhite);
+  s.lineTo(a + 18, b + 4, kWhite);
+  s.floodFill(a + 5, b, kWhite, kWhite);
+}
+
+void TForm1::ShowOrder(int orderBits) {
+  DrawBalloon(288, 416, 332);
+  std::string line;
+  for (int i = 0; i < 8; ++i)
+    if (orderBits & BitOf(i)) line += texts[static_cast<size_t>(i)] + " ";
+  DrawText(334, 400, 15, kBlack, line);
+  canvasBold = false;
+  int r = Rand15() % 3;
+  DrawText(440, 428, 9, kBlack, texts[static_cast<size_t>(8 + r)]);
+  canvasBold = true;
+}
+
+void TForm1::ShowScore() {
+  if (score > highScore) highScore = score;
+  DrawTextBox(16, -2, 13, kWhite, kScoreBox, "SCORE  " + std::to_string(score) + " ");
+  DrawTextBox(464, -2, 13, kWhite, kScoreBox, "HIGH SCORE  " + std::to_string(highScore) + " ");
+}
+
+void TForm1::ShowQueue(int count) {
+  Image1.canvas.fillRect({0, 380, 280, 450}, kPlayBackground);
+  for (int i = 2; i <= count; ++i) DrawGuestImage(32 - 4 * i, 48, (count - i) % 4);
+  DrawGuestImage(28, 48, (count - 1) % 4 + 4);
+}
+
+void TForm1::DrawBurst(int cx, int cy) {
+  for (int i = 0; i <= 50; ++i) {
+    int p = Rand15(), q = Rand15(), r = Rand15();
+    platform::Colour pen = static_cast<platform::Colour>((p % 256) * 65536 + (q % 256) * 256 + (r % 256));
+    Image1.canvas.ellipse({cx - 2 * i, cy - 2 * i, cx + 2 * i, cy + 2 * i}, pen, std::nullopt);
+  }
+}
+
+}  // namespace gorimon

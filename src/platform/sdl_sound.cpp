@@ -1,0 +1,129 @@
+#include "platform/sdl_sound.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#ifndef GORIMON_DATA_DIR
+#define GORIMON_DATA_DIR "/usr/local/share/gorimon"
+#endif
+
+namespace platform {
+
+namespace {
+
+bool IsFile(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
+
+std::string ExecutableFolder() {
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  std::string path(buf, static_cast<size_t>(n));
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+}  // namespace
+
+std::vector<std::string> CueFolders() {
+  std::vector<std::string> folders;
+  std::string exe = ExecutableFolder();
+  if (!exe.empty()) folders.push_back(exe);
+  folders.push_back(GORIMON_DATA_DIR);
+  return folders;
+}
+
+std::string FindCue(const std::string& name, const std::vector<std::string>& folders) {
+  if (IsFile(name)) return name;
+  for (const std::string& folder : folders)
+    if (IsFile(folder + "/" + name)) return folder + "/" + name;
+  return name;
+}
+
+SdlSound::SdlSound() : folders_(CueFolders()) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  SDL_AudioSpec want{};
+  want.freq = 22050;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = 1024;
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &spec_,
+                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+  if (device_ == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  // The alert: a short two-step square beep, made once in the device format.
+  const int n = spec_.freq / 6;
+  std::vector<Sint16> beep(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    double f = i < n / 2 ? 880.0 : 660.0;
+    double env = 1.0 - double(i) / n;
+    beep[static_cast<size_t>(i)] =
+        static_cast<Sint16>((std::fmod(i * f / spec_.freq, 1.0) < 0.5 ? 1 : -1) * 9000 * env);
+  }
+  SDL_AudioCVT cvt;
+  // Computed at the device rate: only format and channels need converting.
+  if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, spec_.freq, spec_.format, spec_.channels, spec_.freq) >= 0) {
+    cvt.len = n * 2;
+    std::vector<Uint8> buf(static_cast<size_t>(cvt.len) * static_cast<size_t>(cvt.len_mult));
+    std::memcpy(buf.data(), beep.data(), static_cast<size_t>(cvt.len));
+    cvt.buf = buf.data();
+    if (cvt.needed == 0 || SDL_ConvertAudio(&cvt) == 0) {
+      buf.resize(static_cast<size_t>(cvt.needed ? cvt.len_cvt : cvt.len));
+      alert_ = std::move(buf);
+    }
+  }
+  SDL_PauseAudioDevice(device_, 0);
+}
+
+SdlSound::~SdlSound() {
+  if (device_ != 0) {
+    SDL_CloseAudioDevice(device_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+}
+
+bool SdlSound::load(const std::string& path, std::vector<Uint8>* out) const {
+  SDL_AudioSpec spec;
+  Uint8* data = nullptr;
+  Uint32 len = 0;
+  if (!SDL_LoadWAV(path.c_str(), &spec, &data, &len)) return false;
+  bool ok = false;
+  SDL_AudioCVT cvt;
+  if (len > 0 && SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, spec_.format, spec_.channels,
+                                   spec_.freq) >= 0) {
+    std::vector<Uint8> buf(static_cast<size_t>(len) * static_cast<size_t>(cvt.len_mult));
+    std::memcpy(buf.data(), data, len);
+    cvt.len = static_cast<int>(len);
+    cvt.buf = buf.data();
+    if (cvt.needed == 0 || SDL_ConvertAudio(&cvt) == 0) {
+      buf.resize(static_cast<size_t>(cvt.needed ? cvt.len_cvt : cvt.len));
+      *out = std::move(buf);
+      ok = !out->empty();
+    }
+  }
+  SDL_FreeWAV(data);
+  return ok;
+}
+
+void SdlSound::play(const std::string& name) {
+  if (device_ == 0) return;
+  std::string path = FindCue(name, folders_);
+  const std::vector<Uint8>* samples = nullptr;
+  auto it = cache_.find(path);
+  if (it != cache_.end()) {
+    samples = &it->second;
+  } else {
+    std::vector<Uint8> data;
+    if (load(path, &data)) samples = &cache_.emplace(path, std::move(data)).first->second;
+  }
+  lastWasAlert_ = samples == nullptr;
+  if (!samples) samples = &alert_;
+  SDL_ClearQueuedAudio(device_);
+  if (!samples->empty()) SDL_QueueAudio(device_, samples->data(), static_cast<Uint32>(samples->size()));
+}
+
+}  // namespace platform

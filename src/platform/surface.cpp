@@ -1,0 +1,166 @@
+#include "platform/surface.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+namespace platform {
+
+Surface::Surface(int width, int height, Colour fill)
+    : width_(width), height_(height), pixels_(static_cast<size_t>(width) * height, fill) {}
+
+void Surface::fillRect(Rect r, Colour c) {
+  int l = std::max(r.left, 0), t = std::max(r.top, 0);
+  int rr = std::min(r.right, width_), b = std::min(r.bottom, height_);
+  if (l >= rr || t >= b) return;
+  for (int y = t; y < b; ++y) std::fill_n(&pixels_[static_cast<size_t>(y) * width_ + l], rr - l, c);
+  touch();
+}
+
+void Surface::blit(const Surface& src, Rect s, Rect d, Rop rop) {
+  int cols = std::abs(s.right - s.left), rows = std::abs(s.bottom - s.top);
+  int dw = d.right - d.left, dh = d.bottom - d.top;
+  if (cols == 0 || rows == 0 || dw <= 0 || dh <= 0) return;
+  int stepX = s.right > s.left ? 1 : -1, stepY = s.bottom > s.top ? 1 : -1;
+  int y0 = std::max(d.top, 0), y1 = std::min(d.bottom, height_);
+  int x0 = std::max(d.left, 0), x1 = std::min(d.right, width_);
+  for (int y = y0; y < y1; ++y) {
+    int sy = s.top + stepY * ((y - d.top) * rows / dh);
+    if (sy < 0 || sy >= src.height_) continue;
+    const Colour* srow = &src.pixels_[static_cast<size_t>(sy) * src.width_];
+    Colour* drow = &pixels_[static_cast<size_t>(y) * width_];
+    for (int x = x0; x < x1; ++x) {
+      int sx = s.left + stepX * ((x - d.left) * cols / dw);
+      if (sx < 0 || sx >= src.width_) continue;
+      Colour v = srow[sx];
+      switch (rop) {
+        case Rop::Copy: drow[x] = v; break;
+        case Rop::And: drow[x] &= v; break;
+        case Rop::Xor: drow[x] ^= v; break;
+      }
+    }
+  }
+  touch();
+}
+
+namespace {
+
+// Integer ellipse through the pixel centres of the inclusive box x0..x1,
+// y0..y1, one quadrant mirrored into the others, outline 8-connected.
+template <typename Plot>
+void ellipseOutline(int x0, int y0, int x1, int y1, Plot plot) {
+  long a = x1 - x0, b = y1 - y0, b1 = b & 1;
+  long dx = 4 * (1 - a) * b * b, dy = 4 * (b1 + 1) * a * a;
+  long err = dx + dy + b1 * a * a;
+  y0 += static_cast<int>((b + 1) / 2);
+  y1 = static_cast<int>(y0 - b1);
+  a *= 8 * a;
+  b1 = 8 * b * b;
+  do {
+    plot(x1, y0);
+    plot(x0, y0);
+    plot(x0, y1);
+    plot(x1, y1);
+    long e2 = 2 * err;
+    if (e2 <= dy) {
+      ++y0;
+      --y1;
+      err += dy += a;
+    }
+    if (e2 >= dx || 2 * err > dy) {
+      ++x0;
+      --x1;
+      err += dx += b1;
+    }
+  } while (x0 <= x1);
+  while (y0 - y1 < b) {  // flat ellipses stop early: finish the tips
+    plot(x0 - 1, y0);
+    plot(x1 + 1, y0++);
+    plot(x0 - 1, y1);
+    plot(x1 + 1, y1--);
+  }
+}
+
+}  // namespace
+
+void Surface::ellipse(Rect box, Colour pen, std::optional<Colour> brush) {
+  if (box.left > box.right) std::swap(box.left, box.right);
+  if (box.top > box.bottom) std::swap(box.top, box.bottom);
+  int w = box.right - box.left, h = box.bottom - box.top;
+  if (w == 0 || h == 0) return;
+  if (w <= 2 || h <= 2) {  // too small to curve: a rectangle, all outline
+    fillRect(box, pen);
+    return;
+  }
+  std::vector<std::pair<int, int>> outline;
+  ellipseOutline(box.left, box.top, box.right - 1, box.bottom - 1,
+                 [&](int x, int y) { outline.emplace_back(x, y); });
+  if (brush) {
+    std::vector<int> lo(h, box.right), hi(h, box.left - 1);
+    for (auto [x, y] : outline) {
+      int row = y - box.top;
+      if (row < 0 || row >= h) continue;
+      lo[row] = std::min(lo[row], x);
+      hi[row] = std::max(hi[row], x);
+    }
+    for (int row = 0; row < h; ++row)
+      if (lo[row] < hi[row]) fillRect({lo[row] + 1, box.top + row, hi[row], box.top + row + 1}, *brush);
+  }
+  for (auto [x, y] : outline) setPixel(x, y, pen);
+  touch();
+}
+
+namespace {
+
+// Round half down: ceil((2*num - den) / (2*den)) for den > 0.
+int roundHalfDown(long num, long den) {
+  long n = 2 * num - den, d = 2 * den;
+  return static_cast<int>(n >= 0 ? (n + d - 1) / d : -((-n) / d));
+}
+
+}  // namespace
+
+void Surface::lineTo(int x, int y, Colour pen) {
+  int dx = x - penX_, dy = y - penY_;
+  int adx = std::abs(dx), ady = std::abs(dy);
+  // Pixels depend only on the ideal line, ties going up or left, so a line
+  // lights the same pixels whichever way it is drawn.
+  if (adx >= ady) {
+    int sx = dx > 0 ? 1 : -1;
+    for (int i = 0; i < adx; ++i) setPixel(penX_ + sx * i, penY_ + roundHalfDown(long(dy) * i, adx), pen);
+  } else {
+    int sy = dy > 0 ? 1 : -1;
+    for (int i = 0; i < ady; ++i) setPixel(penX_ + roundHalfDown(long(dx) * i, ady), penY_ + sy * i, pen);
+  }
+  penX_ = x;
+  penY_ = y;
+  touch();
+}
+
+void Surface::floodFill(int x, int y, Colour border, Colour brush) {
+  if (!contains(x, y) || pixel(x, y) == border) return;
+  std::vector<uint8_t> seen(pixels_.size(), 0);
+  std::vector<int> stack{y * width_ + x}, region;
+  seen[static_cast<size_t>(stack.back())] = 1;
+  while (!stack.empty()) {
+    int i = stack.back();
+    stack.pop_back();
+    region.push_back(i);
+    int px = i % width_, py = i / width_;
+    auto visit = [&](int nx, int ny) {
+      if (!contains(nx, ny)) return;
+      int j = ny * width_ + nx;
+      if (seen[static_cast<size_t>(j)] || pixels_[static_cast<size_t>(j)] == border) return;
+      seen[static_cast<size_t>(j)] = 1;
+      stack.push_back(j);
+    };
+    visit(px + 1, py);
+    visit(px - 1, py);
+    visit(px, py + 1);
+    visit(px, py - 1);
+  }
+  for (int i : region) pixels_[static_cast<size_t>(i)] = brush;
+  touch();
+}
+
+}  // namespace platform

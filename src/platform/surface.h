@@ -1,0 +1,69 @@
+// A pixel surface with the handful of raster operations the game draws with.
+// Colours are held as 0x00BBGGRR, the game's own notation, so nothing converts
+// between game code and pixels. Every operation clips to the surface.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+using Colour = uint32_t;  // 0x00BBGGRR
+
+struct Rect {
+  int left, top, right, bottom;
+};
+
+enum class Rop { Copy, And, Xor };
+
+class Surface {
+ public:
+  Surface() = default;
+  Surface(int width, int height, Colour fill = 0xFFFFFF);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  const Colour* pixels() const { return pixels_.data(); }
+  Colour* pixels() { return pixels_.data(); }
+  Colour pixel(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
+  bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+
+  // Bumped by every drawing call, so a presenter can skip unchanged frames.
+  uint64_t version() const { return version_; }
+  void touch() { ++version_; }
+
+  void setPixel(int x, int y, Colour c) {
+    if (contains(x, y)) pixels_[static_cast<size_t>(y) * width_ + x] = c;
+  }
+
+  // Covers left..right-1, top..bottom-1.
+  void fillRect(Rect r, Colour c);
+
+  // Copies src rectangle s onto dst rectangle d. A source with left > right
+  // (top > bottom) is read right to left (bottom to top), giving a mirrored
+  // (upside-down) picture. d is either the size of s or twice it; in the
+  // latter case every source pixel becomes a 2x2 block.
+  void blit(const Surface& src, Rect s, Rect d, Rop rop);
+
+  // Ellipse inscribed in the half-open box; outline in pen, optionally filled.
+  void ellipse(Rect box, Colour pen, std::optional<Colour> brush);
+
+  void moveTo(int x, int y) {
+    penX_ = x;
+    penY_ = y;
+  }
+  // Draws from the pen position to (x, y), leaving out the end point.
+  void lineTo(int x, int y, Colour pen);
+
+  // Paints every pixel 4-connected to (x, y) that is not `border`.
+  void floodFill(int x, int y, Colour border, Colour brush);
+
+ private:
+  int width_ = 0, height_ = 0;
+  std::vector<Colour> pixels_;
+  uint64_t version_ = 0;
+  int penX_ = 0, penY_ = 0;
+};
+
+}  // namespace platform
