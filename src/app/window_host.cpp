@@ -177,7 +177,10 @@ int RunWindow(const WindowOptions& options) {
     TForm1 form(platform::Services{*font, sound, keys, scheduler, screenW, screenH});
 
     const int scale = options.scale;
-    SDL_Window* window = SDL_CreateWindow(form.Caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+    // A larger scale keeps the same centre as the specified frame.
+    const int shiftX = scale > 1 ? (form.Width - kViewWidth * scale) / 2 : 0;
+    const int shiftY = scale > 1 ? (form.Height - kViewHeight * scale) / 2 : 0;
+    SDL_Window* window = SDL_CreateWindow(form.Caption.c_str(), form.Left + shiftX, form.Top + shiftY,
                                           kViewWidth * scale, kViewHeight * scale,
                                           SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
@@ -192,11 +195,10 @@ int RunWindow(const WindowOptions& options) {
       SDL_FreeSurface(icon);
     }
     // The frame's outer corner goes where the centring put the form; SDL
-    // places the client area, so step in by the frame.
+    // places the client area, so step in by the frame once it is known.
     int top = 0, left = 0, bottom = 0, right = 0;
-    SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right);
-    int dx = (form.Width - kViewWidth * scale) / 2, dy = (form.Height - kViewHeight * scale) / 2;
-    SDL_SetWindowPosition(window, form.Left + left + (scale > 1 ? dx : 0), form.Top + top + (scale > 1 ? dy : 0));
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 && (top || left))
+      SDL_SetWindowPosition(window, form.Left + shiftX + left, form.Top + shiftY + top);
     if (options.fullscreen) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     SDL_ShowWindow(window);
     SDL_StopTextInput();
