@@ -1,1 +1,155 @@
+// Replay mode: the script language, the trace, screenshots, exit codes.
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/replay.h"
+#include "platform/png.h"
+#include "support.h"
+
+using gorimon::ParseScript;
+using gorimon::ScriptError;
+using gorimon::ScriptLine;
+
+namespace {
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+std::string TempPath(const std::string& name) {
+  return testing::TempDir() + "gorimon_" + std::to_string(getpid()) + "_" + name;
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+// Runs the real executable on a script.
+Outcome Replay(const std::string& script, const std::string& extra = "--trace -") {
+  std::string in = TempPath("script.txt"), out = TempPath("out.txt"), err = TempPath("err.txt");
+  std::ofstream(in, std::ios::binary) << script;
+  std::string cmd = std::string(GORIMON_BINARY) + " --replay " + in + " " + extra + " >" + out + " 2>" + err;
+  int raw = std::system(cmd.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
+}
+
+}  // namespace
+
+TEST(Script, BadScriptsNameTheLine) {
+  struct Case {
+    const char* script;
+    int line;
+    const char* words;
+  } cases[] = {
+      {"0 jump\n1 end\n", 1, "unknown verb"},
+      {"0 key Tab\n1 end\n", 1, "unknown key"},
+      {"0 key 256\n1 end\n", 1, "unknown key"},
+      {"0 key -1\n1 end\n", 1, "unknown key"},
+      {"0 down Home\n1 end\n", 1, "unknown key"},
+      {"0 up\n1 end\n", 1, "needs an argument"},
+      {"0 focus maybe\n1 end\n", 1, "focus takes"},
+      {"0 shot picture.bmp\n1 end\n", 1, "must end in .png"},
+      {"0 key Enter Space\n1 end\n", 1, "too many arguments"},
+      {"0 end now\n", 1, "too many arguments"},
+      {"# fine\n\n1.5 key Enter\n2 end\n", 3, "not a whole number"},
+      {"-4 key Enter\n2 end\n", 1, "not a whole number"},
+      {"99999999999999999999 end\n", 1, "not a whole number"},
+      {"10 key Esc\n9 key Esc\n20 end\n", 2, "earlier than the line before"},
+      {"0 key Esc\n", 2, "no 'end'"},
+      {"", 1, "no 'end'"},
+      {"5 end\n6 key Esc\n", 2, "nothing may follow"},
+      {"5\n6 end\n", 1, "a verb must follow"},
+      {"0 \x01\xff\xfe garbage\n1 end\n", 1, "unknown verb"},
+  };
+  for (const Case& c : cases) {
+    std::istringstream in(c.script);
+    std::vector<ScriptLine> lines;
+    ScriptError error;
+    ASSERT_FALSE(ParseScript(in, &lines, &error)) << c.script;
+    EXPECT_EQ(error.lineNumber, c.line) << c.script;
+    EXPECT_NE(error.message.find(c.words), std::string::npos) << c.script << " -> " << error.message;
+  }
+}
+
+TEST(Script, GoodScript) {
+  std::istringstream in(
+      "# comment\n  \n0\tkey\tEnter\r\n10 key 97\n10 down KP8\n20 up Left\n30 focus off\n40 shot a.png\n50 end\n"
+      "   # trailing comment\n");
+  std::vector<ScriptLine> lines;
+  ScriptError error;
+  ASSERT_TRUE(ParseScript(in, &lines, &error)) << error.message;
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[0].value, 13);
+  EXPECT_EQ(lines[1].value, 97);
+  EXPECT_EQ(lines[2].value, platform::kVkNumpad8);
+  EXPECT_EQ(lines[4].value, 0);
+  EXPECT_EQ(lines[5].path, "a.png");
+  EXPECT_EQ(lines[6].verb, ScriptLine::End);
+}
+
+TEST(Replay, ExitCodesAndMessages) {
+  Outcome bad = Replay("0 key Enter\n1 explode\n2 end\n");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find(":2:"), std::string::npos) << bad.err;
+  EXPECT_TRUE(bad.out.empty());  // nothing run: not even the start line
+
+  Outcome longLine = Replay(std::string(200000, 'x') + "\n1 end\n");
+  EXPECT_EQ(longLine.status, 2);
+  EXPECT_NE(longLine.err.find(":1:"), std::string::npos);
+
+  Outcome unwritable = Replay("100 shot /nonexistent-dir/x.png\n200 end\n");
+  EXPECT_EQ(unwritable.status, 1);
+  EXPECT_NE(unwritable.err.find("/nonexistent-dir/x.png"), std::string::npos) << unwritable.err;
+
+  Outcome missing = Replay("", "--trace - --bogus");
+  EXPECT_EQ(missing.status, 2);
+}
+
+TEST(Replay, TraceStartLineAndOrdering) {
+  Outcome r = Replay("100 key Esc\n250 end\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream lines(r.out);
+  std::string first, second, third, fourth, extra;
+  std::getline(lines, first);
+  std::getline(lines, second);
+  std::getline(lines, third);
+  std::getline(lines, fourth);
+  EXPECT_EQ(first,
+            "{\"t\":0,\"ev\":\"start\",\"phase\":0,\"paused\":0,\"menuKeysOn\":0,\"day\":0,\"queueSize\":3,"
+            "\"score\":0,\"highScore\":0,\"ordersLeft\":0,\"order\":0,\"collected\":0,\"pickCount\":0,"
+            "\"toppingsPerOrder\":0,\"cookCount\":0,\"outcome\":0,\"playerX\":0,\"playerY\":12,\"wantDX\":0,"
+            "\"wantDY\":0,\"moveDX\":0,\"moveDY\":0,\"playerFrame\":0,\"cookFrame\":0,\"bannerStep\":0,"
+            "\"cookX\":[0,0,0,0],\"cookY\":[0,0,0,0],\"cookDX\":[0,0,0,0],\"cookDY\":[0,0,0,0],"
+            "\"cookGoalX\":[0,0,0,0],\"cookGoalY\":[0,0,0,0],"
+            "\"items\":[null,null,null,null,null,null,null,null],\"label\":0,\"timers\":[0,0,0,1],"
+            "\"seed\":22695478}");
+  // Script lines at an instant come before the ticks due then.
+  EXPECT_EQ(second.rfind("{\"t\":100,\"ev\":\"key\",\"phase\":0,", 0), 0u);
+  EXPECT_EQ(third.rfind("{\"t\":100,\"ev\":\"Timer4\",\"phase\":1,", 0), 0u);
+  EXPECT_EQ(fourth.rfind("{\"t\":200,\"ev\":\"Timer4\",\"phase\":2,", 0), 0u);
+  EXPECT_FALSE(std::getline(lines, extra));  // end at 250: nothing more
+}
+
+TEST(Replay, ShotWritesTheWindowPicture) {
+  std::string png = TempPath("title.png");
+  Outcome r = Replay("0 shot " + png + "\n1 end\n", "");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.out.empty());  // no --trace, no trace
+  platform::Surface s;
+  std::string error;
+  ASSERT_TRUE(platform::ReadPng(png, &s, &error)) << error;
+  EXPECT_EQ(s.width(), 640);
+  EXPECT_EQ(s.height(), 480);
+  EXPECT_EQ(s.pixel(300, 200), 0xA0FFA0u);
+  std::remove(png.c_str());
+}

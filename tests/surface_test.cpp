@@ -1,1 +1,185 @@
+// The drawing surface and text: clipping, mirrored copies, stretched copies,
+// shapes that behave like the classic raster operations, exact-colour text.
 #include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+
+#include "platform/font.h"
+#include "platform/surface.h"
+#include "support.h"
+
+using platform::Colour;
+using platform::Rect;
+using platform::Rop;
+using platform::Surface;
+
+namespace {
+
+// A 4x4 source whose pixel (x, y) is 10 * y + x, so every copy is checkable.
+Surface Numbered() {
+  Surface s(4, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) s.setPixel(x, y, Colour(10 * y + x));
+  return s;
+}
+
+std::string Picture(const Surface& s, Colour ink) {
+  std::string out;
+  for (int y = 0; y < s.height(); ++y) {
+    for (int x = 0; x < s.width(); ++x) out += s.pixel(x, y) == ink ? '#' : '.';
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(Surface, SourceDirectionMirrorsAndFlips) {
+  struct Case {
+    Rect src;
+    int (*expect)(int x, int y);
+  } cases[] = {
+      {{0, 0, 4, 4}, [](int x, int y) { return 10 * y + x; }},
+      {{3, 0, -1, 4}, [](int x, int y) { return 10 * y + (3 - x); }},
+      {{0, 3, 4, -1}, [](int x, int y) { return 10 * (3 - y) + x; }},
+      {{3, 3, -1, -1}, [](int x, int y) { return 10 * (3 - y) + (3 - x); }},
+  };
+  Surface src = Numbered();
+  for (const Case& c : cases) {
+    Surface dst(4, 4, 0xFFFFFF);
+    dst.blit(src, c.src, {0, 0, 4, 4}, Rop::Copy);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x) EXPECT_EQ(dst.pixel(x, y), Colour(c.expect(x, y))) << x << "," << y;
+  }
+}
+
+TEST(Surface, DoubleSizeDestinationMakesTwoByTwoBlocks) {
+  Surface src = Numbered();
+  Surface dst(8, 8, 0xFFFFFF);
+  dst.blit(src, {3, 0, -1, 4}, {0, 0, 8, 8}, Rop::Copy);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(dst.pixel(x, y), Colour(10 * (y / 2) + (3 - x / 2)));
+}
+
+TEST(Surface, RasterOperationsAndClipping) {
+  Surface src(2, 2, 0x0F0F0F);
+  Surface dst(3, 3, 0xFF00FF);
+  dst.blit(src, {0, 0, 2, 2}, {-1, -1, 1, 1}, Rop::And);  // only (0, 0) lies on the surface
+  EXPECT_EQ(dst.pixel(0, 0), 0x0F000Fu);
+  EXPECT_EQ(dst.pixel(1, 0), 0xFF00FFu);
+  dst.blit(src, {0, 0, 2, 2}, {2, 2, 4, 4}, Rop::Xor);
+  EXPECT_EQ(dst.pixel(2, 2), 0xF00FF0u);
+  dst.blit(src, {0, 0, 2, 2}, {50, -9, 52, -7}, Rop::Copy);  // wholly outside: nothing, no fault
+  dst.fillRect({-5, -5, 1, 9}, 0x123456);
+  EXPECT_EQ(dst.pixel(0, 2), 0x123456u);
+  EXPECT_EQ(dst.pixel(1, 2), 0xFF00FFu);
+}
+
+TEST(Surface, SmallCirclesMatchTheOldPlatform) {
+  struct Case {
+    int r;
+    const char* picture;
+  } cases[] = {
+      {0, "......\n......\n......\n......\n......\n......\n"},
+      {1, "......\n......\n..##..\n..##..\n......\n......\n"},
+      {2, "......\n..##..\n.#..#.\n.#..#.\n..##..\n......\n"},
+  };
+  for (const Case& c : cases) {
+    Surface s(6, 6, 0);
+    s.ellipse({3 - c.r, 3 - c.r, 3 + c.r, 3 + c.r}, 0xFFFFFF, std::nullopt);
+    EXPECT_EQ(Picture(s, 0xFFFFFF), c.picture) << "r = " << c.r;
+  }
+}
+
+TEST(Surface, EllipseStaysInsideItsHalfOpenBoxAndIsClosed) {
+  Surface s(40, 30, 0);
+  s.ellipse({5, 4, 35, 24}, 0xFFFFFF, Colour(0x00FF00));
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x)
+      if (s.pixel(x, y) != 0) {
+        EXPECT_GE(x, 5);
+        EXPECT_LT(x, 35);
+        EXPECT_GE(y, 4);
+        EXPECT_LT(y, 24);
+      }
+  EXPECT_EQ(s.pixel(5, 13), 0xFFFFFFu);   // touches the left edge
+  EXPECT_EQ(s.pixel(34, 14), 0xFFFFFFu);  // and the right edge, one short of 35
+  EXPECT_EQ(s.pixel(20, 14), 0x00FF00u);  // filled inside
+  // Closed: a flood from outside never reaches the fill.
+  s.floodFill(0, 0, 0xFFFFFF, 0x0000FF);
+  EXPECT_EQ(s.pixel(20, 14), 0x00FF00u);
+}
+
+TEST(Surface, LinesLeaveOutTheEndAndAreTheSameBothWays) {
+  const std::pair<int, int> ends[][2] = {{{1, 1}, {9, 4}}, {{2, 8}, {7, 1}}, {{0, 5}, {9, 5}}, {{4, 0}, {4, 9}},
+                                         {{1, 2}, {5, 4}}};
+  for (const auto& e : ends) {
+    Surface a(10, 10, 0), b(10, 10, 0);
+    a.moveTo(e[0].first, e[0].second);
+    a.lineTo(e[1].first, e[1].second, 1);
+    b.moveTo(e[1].first, e[1].second);
+    b.lineTo(e[0].first, e[0].second, 1);
+    EXPECT_EQ(a.pixel(e[1].first, e[1].second), 0u) << "end point drawn";
+    EXPECT_EQ(a.pixel(e[0].first, e[0].second), 1u);
+    // Apart from the two end points, both directions light the same pixels.
+    a.setPixel(e[0].first, e[0].second, 0);
+    b.setPixel(e[1].first, e[1].second, 0);
+    EXPECT_EQ(Picture(a, 1), Picture(b, 1));
+    int dx = std::abs(e[1].first - e[0].first), dy = std::abs(e[1].second - e[0].second);
+    int lit = 0;
+    for (int i = 0; i < 100; ++i) lit += a.pixels()[i] == 1;
+    EXPECT_EQ(lit, std::max(dx, dy) - 1);
+  }
+}
+
+TEST(Surface, FloodFillIsFourConnectedAndStopsAtTheBorder) {
+  Surface s(5, 5, 0);
+  // A diagonal wall of the border colour: 4-connected filling cannot pass it.
+  for (int i = 0; i < 5; ++i) s.setPixel(i, i, 9);
+  s.floodFill(0, 4, 9, 7);
+  EXPECT_EQ(s.pixel(1, 4), 7u);
+  EXPECT_EQ(s.pixel(4, 0), 0u);
+  EXPECT_EQ(s.pixel(2, 2), 9u);
+  Surface t = s;
+  s.floodFill(2, 2, 9, 7);  // starting on the border: nothing
+  s.floodFill(-1, 3, 9, 7);  // outside: nothing
+  EXPECT_EQ(Picture(s, 7), Picture(t, 7));
+}
+
+TEST(Font, PointsToPixels) {
+  const std::pair<int, int> cases[] = {{9, 12}, {10, 13}, {12, 16}, {13, 17}, {14, 19},
+                                       {15, 20}, {18, 24}, {20, 27}, {1, 1},   {68, 91}};
+  for (auto [pt, px] : cases) EXPECT_EQ(platform::pointsToPixels(pt), px) << pt;
+}
+
+TEST(Font, TextIsExactColourBoldIsOnePixelWider) {
+  platform::Font& font = gorimon::test::SharedFont();
+  const std::string text = platform::toCp932("ごりもん ABC");
+  Surface s(300, 60, 0x102030);
+  int w = font.draw(s, 4, 4, 18, false, 0x0000FF, text);
+  std::set<Colour> colours(s.pixels(), s.pixels() + 300 * 60);
+  EXPECT_EQ(colours, (std::set<Colour>{0x102030, 0x0000FF}));  // no anti-aliasing
+  EXPECT_EQ(font.measure(18, true, text), w + static_cast<int>(platform::decodeCp932(text).size()));
+
+  // An opaque box covers exactly [x, x + width) x [y, y + line height).
+  Surface b(300, 60, 0);
+  int bw = font.draw(b, 10, 5, 13, true, 0xFFFFFF, text, Colour(0xFF8010));
+  int h = font.lineHeight(platform::pointsToPixels(13));
+  EXPECT_EQ(h, 18);  // 17 px em: ascent 15 + descent 3 from the face's OS/2 metrics
+  EXPECT_NE(b.pixel(10, 5), 0u);
+  EXPECT_NE(b.pixel(10 + bw - 1, 5 + h - 1), 0u);
+  EXPECT_EQ(b.pixel(10 + bw, 5), 0u);
+  EXPECT_EQ(b.pixel(10, 5 + h), 0u);
+  EXPECT_EQ(b.pixel(9, 5), 0u);
+}
+
+TEST(Font, HalfWidthKatakanaIsNarrowAndBadBytesShowAsQuestionMarks) {
+  platform::Font& font = gorimon::test::SharedFont();
+  int half = font.measure(15, false, platform::toCp932("ﾁｬｰｼｭｰ"));
+  int full = font.measure(15, false, platform::toCp932("チャーシュー"));
+  EXPECT_LT(half * 3, full * 2);
+  EXPECT_EQ(platform::decodeCp932(std::string("A\x81", 2)), U"A?");
+  EXPECT_EQ(platform::decodeCp932("\x81\x60"), U"\uFF5E");  // CP932's mapping, not SHIFT_JIS's
+}

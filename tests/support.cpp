@@ -1,0 +1,16 @@
+#include "support.h"
+
+namespace gorimon::test {
+
+platform::Font& SharedFont() {
+  static std::unique_ptr<platform::Font> font = platform::Font::open();
+  return *font;
+}
+
+void Game::startPlay() {
+  runTo(6160);  // 32 title ticks, then two banners of 74 ticks
+  session.key(13);
+  runTo(session.now() + 4000);  // the intro's 40 ticks; play starts
+}
+
+}  // namespace gorimon::test
