@@ -1,0 +1,247 @@
+// The artwork's hard rules and the picture primitives: masked faces, tiles
+// as item quarters, the balloon, the status displays, the zoom banner, and
+// how many random numbers each display takes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "gfx/sheets.h"
+#include "support.h"
+
+using gorimon::TForm1;
+using gorimon::test::Game;
+using platform::Colour;
+using platform::Surface;
+
+namespace {
+
+constexpr Colour kFloorGreen = 0x80FF00;  // 0x00BBGGRR
+constexpr Colour kSkyBlue = 0xFFA000;
+
+// Fills the display with a pattern no picture matches by chance.
+void Noise(TForm1& f, uint32_t seed) {
+  Surface& s = f.Image1.canvas;
+  for (int y = 0; y < s.height(); ++y)
+    for (int x = 0; x < s.width(); ++x) {
+      seed = seed * 1103515245u + 12345u;
+      s.setPixel(x, y, (seed >> 8) & 0xFFFFFF);
+    }
+}
+
+// The pixel a sprite rectangle yields at offset (i, j) of its destination.
+Colour SheetPixel(const Surface& sheet, const gorimon::SpriteRect& r, int i, int j) {
+  int sx = r.Right > r.Left ? r.Left + i : r.Left - i;
+  int sy = r.Bottom > r.Top ? r.Top + j : r.Top - j;
+  return sheet.pixel(sx, sy);
+}
+
+}  // namespace
+
+TEST(Sheets, HardRules) {
+  Surface a = gorimon::LoadSheetA(), b = gorimon::LoadSheetB();
+  ASSERT_EQ(a.width(), 320);
+  ASSERT_EQ(a.height(), 65);
+  ASSERT_EQ(b.width(), 193);
+  ASSERT_EQ(b.height(), 97);
+  // Tiles 3, 5, 6, 7 are plain floor green; items stand on floor green,
+  // customers and the shop on sky blue (checked along each cell's border).
+  for (int t : {3, 5, 6, 7})
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) ASSERT_EQ(a.pixel(16 * (t / 2) + x, 16 * (t % 2) + y), kFloorGreen) << t;
+  for (int c = 2; c <= 9; ++c) {
+    EXPECT_EQ(a.pixel(32 * c, 0), kFloorGreen) << "item cell " << c;
+    EXPECT_EQ(a.pixel(32 * c + 31, 31), kFloorGreen) << "item cell " << c;
+  }
+  for (int c = 0; c <= 8; ++c) {
+    EXPECT_EQ(a.pixel(32 * c, 32), kSkyBlue) << "guest cell " << c;
+    EXPECT_EQ(a.pixel(32 * c + 31, 32), kSkyBlue) << "guest cell " << c;
+  }
+  // The mask is pure black and white, with a silhouette; every face picture
+  // is black wherever the mask is white.
+  int inside = 0;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      Colour m = b.pixel(160 + x, y);
+      ASSERT_TRUE(m == 0 || m == 0xFFFFFF) << x << "," << y;
+      inside += m == 0;
+      if (m != 0xFFFFFF) continue;
+      for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < (row == 0 ? 5 : 3); ++col)
+          ASSERT_EQ(b.pixel(32 * col + x, 32 * row + y), 0u) << "face " << col << "," << row << " at " << x << "," << y;
+    }
+  EXPECT_GT(inside, 300);
+  EXPECT_LT(inside, 1000);
+  for (int size : {16, 32, 128}) EXPECT_EQ(gorimon::LoadIcon(size).width(), size);
+}
+
+TEST(Primitives, MaskedFacesKeepTheBackgroundAndAreIdempotent) {
+  Game g;
+  TForm1& f = g.form();
+  for (int facing = 0; facing < 4; ++facing)
+    for (int frame = 0; frame < 2; ++frame)
+      for (int character = 0; character < 3; ++character) {
+        Noise(f, static_cast<uint32_t>(facing * 31 + frame * 7 + character));
+        Surface before = f.Image1.canvas;
+        f.DrawFace(10, 12, facing, frame, character);
+        const auto& mask = f.spriteRects[static_cast<size_t>(facing * 2 + frame)];
+        const auto& face = f.spriteRects[static_cast<size_t>(8 + facing * 6 + frame * 3 + character)];
+        for (int j = 0; j < 32; ++j)
+          for (int i = 0; i < 32; ++i) {
+            int x = 96 + i, y = 112 + j;
+            Colour want = SheetPixel(f.Image3.canvas, mask, i, j) == 0xFFFFFF
+                              ? before.pixel(x, y)
+                              : SheetPixel(f.Image3.canvas, face, i, j);
+            ASSERT_EQ(f.Image1.canvas.pixel(x, y), want) << facing << frame << character;
+          }
+        Surface once = f.Image1.canvas;
+        f.DrawFace(10, 12, facing, frame, character);
+        ASSERT_EQ(0, std::memcmp(once.pixels(), f.Image1.canvas.pixels(), 644 * 480 * 4));
+      }
+}
+
+TEST(Primitives, FacingsAndTheBigFace) {
+  Game g;
+  TForm1& f = g.form();
+  const Surface& sheet = f.Image3.canvas;
+  // Facing up, frame 1: the front picture turned by half a turn.
+  f.Image1.canvas.fillRect({0, 0, 640, 480}, 0);
+  f.DrawFace(0, 0, 0, 1, 0);
+  for (int j = 0; j < 32; ++j)
+    for (int i = 0; i < 32; ++i)
+      if (sheet.pixel(160 + 31 - i, 31 - j) == 0) {
+        ASSERT_EQ(f.Image1.canvas.pixel(16 + i, 16 + j), sheet.pixel(31 - i, 31 - j));
+      }
+  // Facing right, frame 1: column 2 mirrored.
+  f.DrawFace(10, 0, 2, 1, 2);
+  for (int j = 0; j < 32; ++j)
+    for (int i = 0; i < 32; ++i)
+      if (sheet.pixel(160 + 31 - i, j) == 0) {
+        ASSERT_EQ(f.Image1.canvas.pixel(96 + i, 16 + j), sheet.pixel(64 + 31 - i, 32 + j));
+      }
+  // The big face: every sheet pixel a 2 x 2 block, the mask too.
+  f.Image1.canvas.fillRect({0, 0, 640, 480}, 0x123456);
+  f.DrawBigFace(33, 20, 1, 0, 0);
+  for (int j = 0; j < 64; ++j)
+    for (int i = 0; i < 64; ++i) {
+      Colour want = sheet.pixel(160 + i / 2, j / 2) == 0xFFFFFF ? 0x123456 : sheet.pixel(i / 2, j / 2);
+      ASSERT_EQ(f.Image1.canvas.pixel(280 + i, 176 + j), want);
+    }
+}
+
+TEST(Primitives, TilesAreItemQuartersAndGuestsClip) {
+  Game g;
+  TForm1& f = g.form();
+  f.DrawItemImage(0, 0, 9);
+  f.DrawTile(10, 0, 4 * 9 + 3);  // bottom-right quarter of the ramen bowl
+  for (int j = 0; j < 16; ++j)
+    for (int i = 0; i < 16; ++i) ASSERT_EQ(f.Image1.canvas.pixel(96 + i, 16 + j), f.Image1.canvas.pixel(32 + i, 32 + j));
+  f.Image1.canvas.fillRect({0, 0, 640, 480}, 0x010203);
+  f.DrawGuestImage(-4, 48, 2);  // pixel x -16: only the right half shows
+  for (int j = 0; j < 32; ++j) {
+    for (int i = 0; i < 16; ++i) ASSERT_EQ(f.Image1.canvas.pixel(i, 400 + j), f.Image2.canvas.pixel(64 + 16 + i, 32 + j));
+    ASSERT_EQ(f.Image1.canvas.pixel(16, 400 + j), 0x010203u);
+  }
+}
+
+TEST(Displays, BalloonIsSolidWhiteTailIncluded) {
+  Game g;
+  TForm1& f = g.form();
+  Noise(f, 7);
+  f.DrawBalloon(288, 416, 332);
+  const Surface& s = f.Image1.canvas;
+  // The tail's triangle and the ellipse's middle row are all white.
+  for (int x = 289; x < 306; ++x) EXPECT_EQ(s.pixel(x, 416), 0xFFFFFFu) << x;
+  for (int x = 305; x < 635; ++x) EXPECT_EQ(s.pixel(x, 416), 0xFFFFFFu) << x;
+  for (int y = 369; y < 463; ++y) EXPECT_EQ(s.pixel(470, y), 0xFFFFFFu) << y;
+  EXPECT_NE(s.pixel(287, 416), 0xFFFFFFu);
+  EXPECT_NE(s.pixel(470, 367), 0xFFFFFFu);
+  Surface once = s;
+  f.DrawBalloon(288, 416, 332);
+  EXPECT_EQ(0, std::memcmp(once.pixels(), s.pixels(), 644 * 480 * 4));
+}
+
+TEST(Displays, RandomNumbersTaken) {
+  Game g;
+  TForm1& f = g.form();
+  auto taken = [&](const std::function<void()>& draw) {
+    gorimon::Rand15Source copy;
+    copy.reseed(f.randomState());
+    draw();
+    int n = 0;
+    while (copy.state() != f.randomState() && n < 1000) {
+      copy.next();
+      ++n;
+    }
+    return n;
+  };
+  EXPECT_EQ(taken([&] { f.ShowOrder(128 | 1); }), 1);
+  EXPECT_EQ(taken([&] { f.DrawBurst(300, 200); }), 153);
+  EXPECT_EQ(taken([&] { f.ShowQueue(5); }), 0);
+  EXPECT_EQ(taken([&] { f.ShowScore(); }), 0);
+  EXPECT_TRUE(f.canvasBold);  // the request word's regular style is undone
+}
+
+TEST(Displays, ScoreAndQueue) {
+  Game g;
+  TForm1& f = g.form();
+  f.score = 120;
+  f.highScore = 100;
+  f.ShowScore();
+  EXPECT_EQ(f.highScore, 120);
+  // Both boxes are drawn from y -2, clipped at the top; blue box, white text.
+  EXPECT_EQ(f.Image1.canvas.pixel(17, 0), 0xFF8010u);
+  EXPECT_EQ(f.Image1.canvas.pixel(465, 0), 0xFF8010u);
+
+  f.ShowQueue(1);  // only the seated old man
+  for (int j = 0; j < 32; ++j)
+    for (int i = 0; i < 32; ++i) {
+      ASSERT_EQ(f.Image1.canvas.pixel(240 + i, 400 + j), f.Image2.canvas.pixel(128 + i, 32 + j));
+      ASSERT_EQ(f.Image1.canvas.pixel(208 + i, 400 + j), 0xFFA010u);
+    }
+  f.ShowQueue(2);  // the standing old man behind the seated boy
+  EXPECT_EQ(f.Image1.canvas.pixel(208 + 16, 400 + 16), f.Image2.canvas.pixel(16, 48));
+  EXPECT_EQ(f.Image1.canvas.pixel(240 + 16, 400 + 16), f.Image2.canvas.pixel(160 + 16, 48));
+}
+
+TEST(Banner, ShadowColours) {
+  Game g;
+  TForm1& f = g.form();
+  struct Case {
+    Colour colour, shadow;
+  } cases[] = {{0xFFFFFF, 0xAAAAAA}, {0x000000, 0x000000}, {0xFFA000, 0xAA6A00},
+               {0x20A0F0, 0x156AA0}, {0x010201, 0x000100}, {0xA0FF00, 0x6AAA00}};
+  for (const Case& c : cases) {
+    f.StartBanner(0, 0, c.colour, "x");
+    EXPECT_EQ(static_cast<Colour>(f.bannerShadow), c.shadow) << std::hex << c.colour;
+  }
+  f.Timer3.stop();
+}
+
+TEST(Banner, StepsSizesAndPlaces) {
+  Game g;
+  g.runTo(6160);
+  TForm1& f = g.form();
+  f.phase = 999;  // a phase FinishBanner ignores
+  const std::string text = gorimon::Sj(" ＧＡＭＥ ＯＶＥＲ");
+  ASSERT_EQ(text.size(), 18u);
+  Surface blank(644, 480, 0x000000);
+  f.Image1.canvas = blank;
+  f.StartBanner(325, 220, 0xFFA000, text);
+  g.runTo(g.session.now() + 20);
+  // Step 1: shadow at (324, 222), text at (320, 218), size 1.
+  Surface want = blank;
+  g.form().font().draw(want, 324, 222, 1, true, 0xAA6A00, text);
+  g.form().font().draw(want, 320, 218, 1, true, 0xFFA000, text);
+  EXPECT_EQ(0, std::memcmp(want.pixels(), f.Image1.canvas.pixels(), 644 * 480 * 4));
+  g.runTo(g.session.now() + 67 * 20);
+  EXPECT_EQ(f.bannerStep, 69);
+  // Step 68 drew at (-19, 84): the text starts left of the surface.
+  Surface s68 = f.Image1.canvas;
+  g.runTo(g.session.now() + 5 * 20);
+  EXPECT_EQ(0, std::memcmp(s68.pixels(), f.Image1.canvas.pixels(), 644 * 480 * 4));  // waiting draws nothing
+  EXPECT_TRUE(f.Timer3.enabled());
+  g.runTo(g.session.now() + 20);
+  EXPECT_EQ(f.bannerStep, 75);
+  EXPECT_FALSE(f.Timer3.enabled());
+}
