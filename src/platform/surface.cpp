@@ -17,6 +17,28 @@ void Surface::fillRect(Rect r, Colour c) {
   touch();
 }
 
+namespace {
+
+template <Rop R>
+void BlitRows(const Colour* src, int srcWidth, int srcHeight, Colour* dst, int dstWidth, const std::vector<int>& sxs,
+              int x0, int x1, int y0, int y1, const std::vector<int>& sys) {
+  for (int y = y0; y < y1; ++y) {
+    int sy = sys[static_cast<size_t>(y - y0)];
+    if (sy < 0 || sy >= srcHeight) continue;
+    const Colour* srow = src + static_cast<size_t>(sy) * srcWidth;
+    Colour* drow = dst + static_cast<size_t>(y) * dstWidth;
+    for (int x = x0; x < x1; ++x) {
+      int sx = sxs[static_cast<size_t>(x - x0)];
+      if (sx < 0 || sx >= srcWidth) continue;
+      if constexpr (R == Rop::Copy) drow[x] = srow[sx];
+      if constexpr (R == Rop::And) drow[x] &= srow[sx];
+      if constexpr (R == Rop::Xor) drow[x] ^= srow[sx];
+    }
+  }
+}
+
+}  // namespace
+
 void Surface::blit(const Surface& src, Rect s, Rect d, Rop rop) {
   int cols = std::abs(s.right - s.left), rows = std::abs(s.bottom - s.top);
   int dw = d.right - d.left, dh = d.bottom - d.top;
@@ -24,21 +46,17 @@ void Surface::blit(const Surface& src, Rect s, Rect d, Rop rop) {
   int stepX = s.right > s.left ? 1 : -1, stepY = s.bottom > s.top ? 1 : -1;
   int y0 = std::max(d.top, 0), y1 = std::min(d.bottom, height_);
   int x0 = std::max(d.left, 0), x1 = std::min(d.right, width_);
-  for (int y = y0; y < y1; ++y) {
-    int sy = s.top + stepY * ((y - d.top) * rows / dh);
-    if (sy < 0 || sy >= src.height_) continue;
-    const Colour* srow = &src.pixels_[static_cast<size_t>(sy) * src.width_];
-    Colour* drow = &pixels_[static_cast<size_t>(y) * width_];
-    for (int x = x0; x < x1; ++x) {
-      int sx = s.left + stepX * ((x - d.left) * cols / dw);
-      if (sx < 0 || sx >= src.width_) continue;
-      Colour v = srow[sx];
-      switch (rop) {
-        case Rop::Copy: drow[x] = v; break;
-        case Rop::And: drow[x] &= v; break;
-        case Rop::Xor: drow[x] ^= v; break;
-      }
-    }
+  if (x0 >= x1 || y0 >= y1) return;
+  // Source column and row of every destination column and row, read in the
+  // rectangle's own direction (mirrored or upside down when reversed).
+  std::vector<int> sxs(static_cast<size_t>(x1 - x0)), sys(static_cast<size_t>(y1 - y0));
+  for (int x = x0; x < x1; ++x) sxs[static_cast<size_t>(x - x0)] = s.left + stepX * ((x - d.left) * cols / dw);
+  for (int y = y0; y < y1; ++y) sys[static_cast<size_t>(y - y0)] = s.top + stepY * ((y - d.top) * rows / dh);
+  const Colour* sp = src.pixels_.data();
+  switch (rop) {
+    case Rop::Copy: BlitRows<Rop::Copy>(sp, src.width_, src.height_, pixels_.data(), width_, sxs, x0, x1, y0, y1, sys); break;
+    case Rop::And: BlitRows<Rop::And>(sp, src.width_, src.height_, pixels_.data(), width_, sxs, x0, x1, y0, y1, sys); break;
+    case Rop::Xor: BlitRows<Rop::Xor>(sp, src.width_, src.height_, pixels_.data(), width_, sxs, x0, x1, y0, y1, sys); break;
   }
   touch();
 }
