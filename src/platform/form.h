@@ -40,16 +40,25 @@ enum VirtualKey : int {
   kVkNumpad8 = 0x68,
 };
 
+// Held keys from two sources, the keyboard and a gamepad acting as arrows.
 class KeyState {
  public:
-  bool held(int vk) const { return vk >= 0 && vk < 256 && down_[static_cast<size_t>(vk)]; }
+  bool held(int vk) const {
+    return vk >= 0 && vk < 256 && (down_[static_cast<size_t>(vk)] || pad_[static_cast<size_t>(vk)]);
+  }
   void set(int vk, bool down) {
     if (vk >= 0 && vk < 256) down_[static_cast<size_t>(vk)] = down;
   }
-  void releaseAll() { down_.fill(false); }
+  void setPad(int vk, bool down) {
+    if (vk >= 0 && vk < 256) pad_[static_cast<size_t>(vk)] = down;
+  }
+  void releaseAll() {
+    down_.fill(false);
+    pad_.fill(false);
+  }
 
  private:
-  std::array<bool, 256> down_{};
+  std::array<bool, 256> down_{}, pad_{};
 };
 
 class Sound {
