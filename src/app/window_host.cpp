@@ -6,10 +6,14 @@
 #include <X11/Xlib.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <memory>
 #include <string>
 
+#include "app/input.h"
 #include "app/tform1.h"
 #include "app/view.h"
 #include "gfx/sheets.h"
@@ -19,35 +23,12 @@ namespace gorimon {
 
 namespace {
 
+constexpr int64_t kIdleWaitMs = 500;
+constexpr int64_t kPadPollMs = 8;
+
 void Fail(const std::string& message, bool haveDisplay) {
   std::fprintf(stderr, "gorimon: %s\n", message.c_str());
   if (haveDisplay) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kCaptionUtf8, message.c_str(), nullptr);
-}
-
-int VirtualKeyOf(SDL_Scancode sc) {
-  switch (sc) {
-    case SDL_SCANCODE_LEFT: return platform::kVkLeft;
-    case SDL_SCANCODE_RIGHT: return platform::kVkRight;
-    case SDL_SCANCODE_UP: return platform::kVkUp;
-    case SDL_SCANCODE_DOWN: return platform::kVkDown;
-    // SDL names the keypad keys by position, whatever the NumLock state.
-    case SDL_SCANCODE_KP_2: return platform::kVkNumpad2;
-    case SDL_SCANCODE_KP_4: return platform::kVkNumpad4;
-    case SDL_SCANCODE_KP_6: return platform::kVkNumpad6;
-    case SDL_SCANCODE_KP_8: return platform::kVkNumpad8;
-    default: return -1;
-  }
-}
-
-int TypedCharOf(SDL_Scancode sc) {
-  switch (sc) {
-    case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_RETURN2:
-    case SDL_SCANCODE_KP_ENTER: return 13;
-    case SDL_SCANCODE_SPACE: return 32;
-    case SDL_SCANCODE_ESCAPE: return 27;
-    default: return -1;
-  }
 }
 
 // A resizable frame with a minimise button but no maximise button: SDL has
@@ -87,16 +68,14 @@ SDL_Surface* IconSurface(const platform::Surface& icon) {
 
 class Presenter {
  public:
-  Presenter(SDL_Window* window, int scale) : window_(window) {
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  explicit Presenter(SDL_Window* window) {
     renderer_ = SDL_CreateRenderer(window, -1, 0);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return;
-    SDL_RenderSetLogicalSize(renderer_, kViewWidth, kViewHeight);
-    SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XBGR8888, SDL_TEXTUREACCESS_STREAMING, kViewWidth,
                                  kViewHeight);
-    (void)scale;
+    if (texture_) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   }
   ~Presenter() {
     if (texture_) SDL_DestroyTexture(texture_);
@@ -116,14 +95,19 @@ class Presenter {
     labelTop_ = l.Top;
     ComposeView(form, view_);
     SDL_UpdateTexture(texture_, nullptr, view_.pixels(), kViewWidth * 4);
+    // The largest whole factor that fits the window's real pixels (HiDPI
+    // included), centred on black: pixels stay crisp at any window size.
+    int w = kViewWidth, h = kViewHeight;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    int k = FitScale(w, h);
+    SDL_Rect dst{(w - kViewWidth * k) / 2, (h - kViewHeight * k) / 2, kViewWidth * k, kViewHeight * k};
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
     SDL_RenderPresent(renderer_);
   }
 
  private:
-  SDL_Window* window_;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   platform::Surface view_{kViewWidth, kViewHeight};
@@ -135,11 +119,13 @@ class Presenter {
 }  // namespace
 
 int RunWindow(const WindowOptions& options) {
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     Fail(std::string("no display: ") + SDL_GetError() + " (is DISPLAY set?)", false);
     return 1;
   }
+  struct QuitSdl {
+    ~QuitSdl() { SDL_Quit(); }
+  } quitSdl;
   // Without a display SDL quietly picks an invisible driver: that is no
   // display to us, unless someone asked for it by name.
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -147,20 +133,20 @@ int RunWindow(const WindowOptions& options) {
   if (driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")) &&
       !(asked && !std::strcmp(asked, driver))) {
     Fail("no display found (is DISPLAY or WAYLAND_DISPLAY set?)", false);
-    SDL_Quit();
     return 1;
   }
+
+  // A gamepad is a comfort, not a need: without the subsystem, keys only.
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
 
   std::unique_ptr<platform::Font> font;
   try {
     font = platform::Font::open();
   } catch (const std::exception& e) {
     Fail(e.what(), true);
-    SDL_Quit();
     return 1;
   }
 
-  int status = 0;
   {
     platform::SdlSound sound;
     platform::KeyState keys;
@@ -185,7 +171,6 @@ int RunWindow(const WindowOptions& options) {
                                           SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
       Fail(std::string("cannot open the window: ") + SDL_GetError(), true);
-      SDL_Quit();
       return 1;
     }
     SDL_SetWindowMinimumSize(window, kViewWidth, kViewHeight);
@@ -203,69 +188,123 @@ int RunWindow(const WindowOptions& options) {
     SDL_ShowWindow(window);
     SDL_StopTextInput();
 
-    Presenter presenter(window, scale);
+    Presenter presenter(window);
     if (!presenter.ok()) {
       Fail(std::string("cannot draw into the window: ") + SDL_GetError(), true);
       SDL_DestroyWindow(window);
-      SDL_Quit();
       return 1;
     }
     presenter.present(form, true);
 
+    PadInput pad;
+    std::map<SDL_JoystickID, SDL_GameController*> pads;
+    bool fullscreen = options.fullscreen;
     bool running = true;
+    bool force = false;
+    auto typed = [&](int ch) {
+      scheduler.setNow(now());
+      form.Neryoku(static_cast<uint8_t>(ch));
+    };
+    auto handle = [&](const SDL_Event& ev) {
+      switch (ev.type) {
+        case SDL_QUIT: running = false; break;
+        case SDL_WINDOWEVENT:
+          switch (ev.window.event) {
+            case SDL_WINDOWEVENT_FOCUS_GAINED: form.Active = true; break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+              form.Active = false;
+              keys.releaseAll();  // keys released elsewhere never come back up here
+              pad.reset();
+              break;
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_RESTORED: force = true; break;
+            case SDL_WINDOWEVENT_CLOSE: running = false; break;
+            default: break;
+          }
+          break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+          const SDL_Keysym& k = ev.key.keysym;
+          bool down = ev.type == SDL_KEYDOWN;
+          if (IsFullscreenToggle(k.scancode, k.mod)) {
+            if (down && !ev.key.repeat) {
+              fullscreen = !fullscreen;
+              SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+              force = true;
+            }
+            break;
+          }
+          int vk = VirtualKeyOf(k.scancode);
+          if (vk >= 0) keys.set(vk, down);
+          int ch = TypedCharOf(k.scancode);
+          if (down && ch >= 0) typed(ch);  // key repeat included
+          break;
+        }
+        case SDL_CONTROLLERDEVICEADDED:
+          if (SDL_GameController* c = SDL_GameControllerOpen(ev.cdevice.which))
+            pads[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c))] = c;
+          break;
+        case SDL_CONTROLLERDEVICEREMOVED: {
+          auto it = pads.find(ev.cdevice.which);
+          if (it != pads.end()) {
+            SDL_GameControllerClose(it->second);
+            pads.erase(it);
+          }
+          pad.reset();
+          pad.apply(keys);
+          break;
+        }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+          int ch = pad.button(static_cast<SDL_GameControllerButton>(ev.cbutton.button),
+                              ev.type == SDL_CONTROLLERBUTTONDOWN);
+          pad.apply(keys);
+          if (ch >= 0) typed(ch);
+          break;
+        }
+        case SDL_CONTROLLERAXISMOTION:
+          pad.axis(static_cast<SDL_GameControllerAxis>(ev.caxis.axis), ev.caxis.value);
+          pad.apply(keys);
+          break;
+        default: break;
+      }
+    };
+
     while (running) {
       int64_t t = now();
       scheduler.setNow(t);
       while (scheduler.runOneDue(t) >= 0) {
       }
-      bool force = false;
-      auto handle = [&](const SDL_Event& ev) {
-        switch (ev.type) {
-          case SDL_QUIT: running = false; break;
-          case SDL_WINDOWEVENT:
-            switch (ev.window.event) {
-              case SDL_WINDOWEVENT_FOCUS_GAINED: form.Active = true; break;
-              case SDL_WINDOWEVENT_FOCUS_LOST:
-                form.Active = false;
-                keys.releaseAll();
-                break;
-              case SDL_WINDOWEVENT_EXPOSED:
-              case SDL_WINDOWEVENT_SIZE_CHANGED:
-              case SDL_WINDOWEVENT_RESTORED: force = true; break;
-              case SDL_WINDOWEVENT_CLOSE: running = false; break;
-              default: break;
-            }
-            break;
-          case SDL_KEYDOWN:
-          case SDL_KEYUP: {
-            bool down = ev.type == SDL_KEYDOWN;
-            int vk = VirtualKeyOf(ev.key.keysym.scancode);
-            if (vk >= 0) keys.set(vk, down);
-            int typed = TypedCharOf(ev.key.keysym.scancode);
-            if (down && typed >= 0) {
-              scheduler.setNow(now());
-              form.Neryoku(static_cast<uint8_t>(typed));
-            }
-            break;
-          }
-          default: break;
-        }
-      };
-      presenter.present(form, false);
+      presenter.present(form, force);
+      force = false;
+      // Sleep until the next tick or event. The wait is capped so that a
+      // gamepad plugged in while nothing ticks is still noticed.
       std::optional<int64_t> due = scheduler.nextDue();
-      int timeout = -1;
-      if (due) timeout = static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(*due - now(), 1 << 30)));
+      int64_t wait = due ? std::max<int64_t>(0, *due - now()) : kIdleWaitMs;
+      wait = std::min<int64_t>(wait, kIdleWaitMs);
       SDL_Event ev;
-      if (timeout < 0 ? SDL_WaitEvent(&ev) : SDL_WaitEventTimeout(&ev, timeout)) {
+      if (SDL_NumJoysticks() > 0) {
+        // SDL's own wait polls every millisecond while a joystick is
+        // attached; a coarser poll of our own keeps the idle CPU low.
+        bool got = SDL_PollEvent(&ev);
+        if (!got) {
+          SDL_Delay(static_cast<Uint32>(std::min<int64_t>(wait, kPadPollMs)));
+          got = SDL_PollEvent(&ev);
+        }
+        if (got) {
+          handle(ev);
+          while (SDL_PollEvent(&ev)) handle(ev);
+        }
+      } else if (SDL_WaitEventTimeout(&ev, static_cast<int>(wait))) {
         handle(ev);
         while (SDL_PollEvent(&ev)) handle(ev);
       }
-      if (force) presenter.present(form, true);
     }
+    for (auto& [id, c] : pads) SDL_GameControllerClose(c);
     SDL_DestroyWindow(window);
   }
-  SDL_Quit();
-  return status;
+  return 0;
 }
 
 }  // namespace gorimon
