@@ -18,7 +18,7 @@ struct FileCloser {
 
 }  // namespace
 
-bool WritePng(const Surface& s, const std::string& path, std::string* error) {
+bool WritePng(const Surface& s, const std::string& path, std::string* error, std::optional<Colour> transparent) {
   std::unique_ptr<FILE, FileCloser> f(std::fopen(path.c_str(), "wb"));
   if (!f) {
     *error = "cannot write " + path + ": " + std::strerror(errno);
@@ -31,7 +31,8 @@ bool WritePng(const Surface& s, const std::string& path, std::string* error) {
     *error = "out of memory writing " + path;
     return false;
   }
-  std::vector<unsigned char> row(static_cast<size_t>(s.width()) * 3);
+  const size_t channels = transparent ? 4 : 3;
+  std::vector<unsigned char> row(static_cast<size_t>(s.width()) * channels);
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     *error = "cannot write " + path;
@@ -39,14 +40,16 @@ bool WritePng(const Surface& s, const std::string& path, std::string* error) {
   }
   png_init_io(png, f.get());
   png_set_IHDR(png, info, static_cast<png_uint_32>(s.width()), static_cast<png_uint_32>(s.height()), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+               transparent ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   for (int y = 0; y < s.height(); ++y) {
     for (int x = 0; x < s.width(); ++x) {
       Colour c = s.pixel(x, y);
-      row[static_cast<size_t>(x) * 3] = static_cast<unsigned char>(c & 0xFF);
-      row[static_cast<size_t>(x) * 3 + 1] = static_cast<unsigned char>((c >> 8) & 0xFF);
-      row[static_cast<size_t>(x) * 3 + 2] = static_cast<unsigned char>((c >> 16) & 0xFF);
+      unsigned char* p = &row[static_cast<size_t>(x) * channels];
+      p[0] = static_cast<unsigned char>(c & 0xFF);
+      p[1] = static_cast<unsigned char>((c >> 8) & 0xFF);
+      p[2] = static_cast<unsigned char>((c >> 16) & 0xFF);
+      if (transparent) p[3] = c == *transparent ? 0 : 255;
     }
     png_write_row(png, row.data());
   }

@@ -32,6 +32,7 @@ std::vector<std::string> CueFolders() {
   std::string exe = ExecutableFolder();
   if (!exe.empty()) folders.push_back(exe);
   folders.push_back(GORIMON_DATA_DIR);
+  if (!exe.empty()) folders.push_back(exe + "/../share/gorimon");  // an install moved elsewhere
   return folders;
 }
 

@@ -1,0 +1,117 @@
+// Desktop comforts around the game: the command line, whole-factor scaling,
+// the gamepad and keyboard mapping.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/input.h"
+#include "app/options.h"
+
+using gorimon::Options;
+
+TEST(Options, CommandLines) {
+  struct Case {
+    std::vector<std::string> args;
+    bool ok;
+    Options::Mode mode;
+    int scale;
+    bool fullscreen;
+    const char* error;
+  } cases[] = {
+      {{}, true, Options::Window, 1, false, ""},
+      {{"--scale", "3"}, true, Options::Window, 3, false, ""},
+      {{"--fullscreen", "--scale", "8"}, true, Options::Window, 8, true, ""},
+      {{"--replay", "s.txt"}, true, Options::Replay, 1, false, ""},
+      {{"--replay", "-", "--trace", "-"}, true, Options::Replay, 1, false, ""},
+      {{"--help"}, true, Options::Help, 1, false, ""},
+      {{"--scale", "2", "--help"}, true, Options::Help, 2, false, ""},
+      {{"--version"}, true, Options::Version, 1, false, ""},
+      {{"--scale", "0"}, false, Options::Window, 1, false, "1 to 8"},
+      {{"--scale", "9"}, false, Options::Window, 1, false, "1 to 8"},
+      {{"--scale", "2x"}, false, Options::Window, 1, false, "1 to 8"},
+      {{"--scale"}, false, Options::Window, 1, false, "needs a value"},
+      {{"--replay"}, false, Options::Window, 1, false, "needs a value"},
+      {{"--trace", "t"}, false, Options::Window, 1, false, "goes with --replay"},
+      {{"--replay", "s", "--scale", "2"}, false, Options::Window, 1, false, "without a window"},
+      {{"--frobnicate"}, false, Options::Window, 1, false, "unknown option"},
+      {{"play"}, false, Options::Window, 1, false, "unknown option"},
+  };
+  for (const Case& c : cases) {
+    Options o;
+    std::string error;
+    std::string line;
+    for (const auto& a : c.args) line += a + " ";
+    EXPECT_EQ(gorimon::ParseOptions(c.args, &o, &error), c.ok) << line;
+    if (c.ok) {
+      EXPECT_EQ(o.mode, c.mode) << line;
+      EXPECT_EQ(o.window.scale, c.scale) << line;
+      EXPECT_EQ(o.window.fullscreen, c.fullscreen) << line;
+    } else {
+      EXPECT_NE(error.find(c.error), std::string::npos) << line << " -> " << error;
+    }
+  }
+}
+
+TEST(Scaling, LargestWholeFactorThatFits) {
+  struct Case {
+    int w, h, k;
+  } cases[] = {{640, 480, 1}, {1279, 960, 1}, {1280, 960, 2}, {1920, 1080, 2}, {2560, 1440, 3},
+               {3840, 2160, 4}, {5120, 2880, 6}, {300, 200, 1}, {1280, 479, 1}};
+  for (const Case& c : cases) EXPECT_EQ(gorimon::FitScale(c.w, c.h), c.k) << c.w << "x" << c.h;
+}
+
+TEST(Keys, KeyboardMapping) {
+  EXPECT_EQ(gorimon::TypedCharOf(SDL_SCANCODE_RETURN), 13);
+  EXPECT_EQ(gorimon::TypedCharOf(SDL_SCANCODE_KP_ENTER), 13);
+  EXPECT_EQ(gorimon::TypedCharOf(SDL_SCANCODE_SPACE), 32);
+  EXPECT_EQ(gorimon::TypedCharOf(SDL_SCANCODE_ESCAPE), 27);
+  EXPECT_EQ(gorimon::TypedCharOf(SDL_SCANCODE_A), -1);
+  EXPECT_EQ(gorimon::VirtualKeyOf(SDL_SCANCODE_KP_8), platform::kVkNumpad8);
+  EXPECT_EQ(gorimon::VirtualKeyOf(SDL_SCANCODE_LEFT), platform::kVkLeft);
+  EXPECT_EQ(gorimon::VirtualKeyOf(SDL_SCANCODE_KP_5), -1);
+  EXPECT_TRUE(gorimon::IsFullscreenToggle(SDL_SCANCODE_F11, KMOD_NONE));
+  EXPECT_TRUE(gorimon::IsFullscreenToggle(SDL_SCANCODE_RETURN, KMOD_LALT));
+  EXPECT_FALSE(gorimon::IsFullscreenToggle(SDL_SCANCODE_RETURN, KMOD_NONE));
+}
+
+TEST(Gamepad, ButtonsAndStick) {
+  gorimon::PadInput pad;
+  struct Press {
+    SDL_GameControllerButton b;
+    int typed;
+  } presses[] = {{SDL_CONTROLLER_BUTTON_START, 13}, {SDL_CONTROLLER_BUTTON_A, 13}, {SDL_CONTROLLER_BUTTON_X, 32},
+                 {SDL_CONTROLLER_BUTTON_BACK, 27},  {SDL_CONTROLLER_BUTTON_B, 27}, {SDL_CONTROLLER_BUTTON_Y, -1},
+                 {SDL_CONTROLLER_BUTTON_DPAD_UP, -1}};
+  for (const Press& p : presses) {
+    EXPECT_EQ(pad.button(p.b, true), p.typed) << p.b;
+    EXPECT_EQ(pad.button(p.b, false), -1) << p.b;  // typed once per press
+  }
+  pad.button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+  EXPECT_TRUE(pad.held(platform::kVkLeft));
+  pad.button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
+  EXPECT_FALSE(pad.held(platform::kVkLeft));
+
+  struct Tilt {
+    SDL_GameControllerAxis axis;
+    int value, vk;
+    bool held;
+  } tilts[] = {{SDL_CONTROLLER_AXIS_LEFTX, -32768, platform::kVkLeft, true},
+               {SDL_CONTROLLER_AXIS_LEFTX, -8000, platform::kVkLeft, false},  // inside the dead zone
+               {SDL_CONTROLLER_AXIS_LEFTX, 20000, platform::kVkRight, true},
+               {SDL_CONTROLLER_AXIS_LEFTY, 32767, platform::kVkDown, true},
+               {SDL_CONTROLLER_AXIS_LEFTY, -20000, platform::kVkUp, true},
+               {SDL_CONTROLLER_AXIS_RIGHTX, 32767, platform::kVkRight, true}};  // right stick: no change
+  for (const Tilt& t : tilts) {
+    pad.axis(t.axis, t.value);
+    EXPECT_EQ(pad.held(t.vk), t.held) << t.axis << " " << t.value;
+  }
+  platform::KeyState keys;
+  pad.apply(keys);
+  EXPECT_TRUE(keys.held(platform::kVkUp));
+  keys.set(platform::kVkUp, true);
+  pad.reset();
+  pad.apply(keys);
+  EXPECT_TRUE(keys.held(platform::kVkUp));  // the keyboard still holds it
+  EXPECT_FALSE(keys.held(platform::kVkRight));
+}

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs into a staging folder and checks every file a desktop expects.
+set -euo pipefail
+build=$1
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+DESTDIR="$stage" cmake --install "$build" --prefix /opt/gorimon-test >/dev/null
+root="$stage/opt/gorimon-test"
+fail=0
+for f in bin/gorimon share/applications/gorimon.desktop \
+         share/gorimon/2.wav share/gorimon/3.wav share/gorimon/4.wav share/gorimon/5.wav share/gorimon/6.wav \
+         share/icons/hicolor/16x16/apps/gorimon.png share/icons/hicolor/32x32/apps/gorimon.png \
+         share/icons/hicolor/128x128/apps/gorimon.png; do
+  [ -s "$root/$f" ] || { echo "FAIL: missing $f"; fail=1; }
+done
+desktop="$root/share/applications/gorimon.desktop"
+grep -qx 'Name\[ja\]=ごりもんのラーメン屋' "$desktop" || { echo "FAIL: Name[ja]"; fail=1; }
+grep -qx 'Categories=Game;ArcadeGame;' "$desktop" || { echo "FAIL: Categories"; fail=1; }
+grep -qx 'Exec=gorimon' "$desktop" || { echo "FAIL: Exec"; fail=1; }
+if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$desktop" || fail=1; fi
+for size in 16 32 128; do
+  got=$(/usr/bin/identify -format '%wx%h' "$root/share/icons/hicolor/${size}x${size}/apps/gorimon.png")
+  [ "$got" = "${size}x${size}" ] || { echo "FAIL: icon $size is $got"; fail=1; }
+done
+[ $fail = 0 ] && echo "install test passed"
+exit $fail
