@@ -1,41 +1,106 @@
 #!/usr/bin/env bash
-# The real executable in a real X server: the window appears centred, shows
-# the title screen's light green, and the program exits with status 0 when
-# the window is asked to close.
+# The real executable in a real X server (Xvfb).
+#   window_test.sh GAME CLOSER basic   window centred, title colour, exit 0 on close
+#   window_test.sh GAME CLOSER scale2  --scale 2 shows the picture doubled
+#   window_test.sh GAME CLOSER play    typed keys: menu, Enter, walk, pause, resume
 set -euo pipefail
 exe=$1
 closer=$2
+mode=$3
 
-# Runs inside the X server: start, find the window, screenshot, close.
-if [ "${3:-}" = --inner ]; then
-  "$exe" 2>game.err &
+pixel() { /usr/bin/convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
+# Pixels of one colour inside a region: FILE WxH+X+Y #RRGGBB
+count() {
+  /usr/bin/convert "$1" -crop "$2" +repage -format %c histogram:info:- |
+    awk -v c="$3" 'toupper($0) ~ c {gsub(":", "", $1); n += $1} END {print n + 0}'
+}
+
+# Runs inside the X server.
+inner() {
+  local args=()
+  [ "$mode" = scale2 ] && args=(--scale 2)
+  "$exe" "${args[@]}" 2>game.err &
   pid=$!
-  wid=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" | head -1)
-  sleep 1
-  import -window root root.png
+  wid=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" | head -1)
   read -r x y < <(xdotool getwindowgeometry "$wid" | awk '/Position/ {split($2, p, ","); print p[1], p[2]}')
+  echo "$x $y" >where
+  sleep 1
+  /usr/bin/import -window root root.png
+  if [ "$mode" = play ]; then
+    xdotool windowfocus --sync "$wid" || true
+    sleep 6                       # the title menu is up after 6.16 s
+    /usr/bin/import -window root menu.png
+    xdotool key Return
+    sleep 4.6                     # 40 intro ticks, then play
+    /usr/bin/import -window root before.png
+    xdotool keydown Left; sleep 0.7; xdotool keyup Left
+    sleep 0.2
+    /usr/bin/import -window root after.png
+    xdotool key Escape; sleep 0.5
+    /usr/bin/import -window root paused.png
+    xdotool key Escape; sleep 0.5
+    /usr/bin/import -window root resumed.png
+  fi
   "$closer" "$wid"
-  status=0
   for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$pid" 2>/dev/null; then echo "FAIL: still running after close"; kill "$pid"; exit 1; fi
+  if kill -0 "$pid" 2>/dev/null; then echo "still running after close" >>game.err; kill "$pid"; fi
+  status=0
   wait "$pid" || status=$?
-  echo "$x $y $status"
-  exit 0
-fi
+  echo "$status" >status
+}
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+xvfb=
+trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
 cd "$work"
-result=$(xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$exe" "$closer" --inner)
-read -r x y status <<<"$(echo "$result" | tail -1)"
+screen=1024x768x24
+[ "$mode" = scale2 ] && screen=1600x1200x24
+# The server picks a free display itself, so parallel tests never collide.
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>display 2>xvfb.err &
+xvfb=$!
+for _ in $(seq 1 100); do [ -s display ] && break; sleep 0.1; done
+[ -s display ] || { echo "FAIL ($mode): Xvfb did not start: $(cat xvfb.err)"; exit 1; }
+export DISPLAY=":$(head -1 display)"
+inner
+read -r x y <where
+status=$(cat status)
 
 fail=0
-# On a 1024 x 768 screen the 644 x 480 frame starts at (190, 144).
-[ "$x" = 190 ] && [ "$y" = 144 ] || { echo "FAIL: window at ($x, $y), want (190, 144)"; fail=1; }
-[ "$status" = 0 ] || { echo "FAIL: exit status $status after close"; cat game.err; fail=1; }
-# The title background 0xA0FFA0 (BGR) is RGB #A0FFA0 inside the window.
-inside=$(/usr/bin/convert root.png -crop 640x480+$x+$y +repage -format %c histogram:info:- |
-         awk 'toupper($0) ~ /#A0FFA0/ {gsub(":", "", $1); print $1}')
-[ "${inside:-0}" -gt 100000 ] || { echo "FAIL: title colour covers ${inside:-0} pixels of the window"; fail=1; }
-[ $fail = 0 ] && echo "window test passed"
+no() { echo "FAIL ($mode): $*"; fail=1; }
+[ "$status" = 0 ] || no "exit status $status after close: $(cat game.err)"
+if grep -q "Sanitizer" game.err; then no "sanitizer report:"; cat game.err; fi
+
+case $mode in
+  basic)
+    # On a 1024 x 768 screen the 644 x 480 frame starts at (190, 144).
+    [ "$x" = 190 ] && [ "$y" = 144 ] || no "window at ($x, $y), want (190, 144)"
+    # The title background 0xA0FFA0 (BGR) is RGB #A0FFA0.
+    n=$(count root.png "640x480+$x+$y" "#A0FFA0")
+    [ "$n" -gt 150000 ] || no "title colour covers $n pixels of the window"
+    ;;
+  scale2)
+    n=$(count root.png "1280x960+$x+$y" "#A0FFA0")
+    [ "$n" -gt 600000 ] || no "title colour covers $n pixels of the doubled window"
+    # Doubled: halving and doubling again by sampling changes no pixel.
+    /usr/bin/convert root.png -crop "1280x960+$x+$y" +repage window.png
+    /usr/bin/convert window.png -sample 50% -sample 200% resampled.png
+    diff=$(/usr/bin/compare -metric AE window.png resampled.png null: 2>&1 || true)
+    [ "$diff" = 0 ] || no "$diff pixels are not in 2x2 blocks"
+    ;;
+  play)
+    n=$(count menu.png "640x120+$x+$((y + 360))" "#CC00CC")
+    [ "$n" -gt 100 ] || no "the title menu is not up ($n magenta pixels)"
+    # The old man starts at pixel (304, 224) of the picture; after walking
+    # left that spot shows floor again, and his picture moved.
+    spot="32x32+$((x + 304))+$((y + 224))"
+    before=$(count before.png "$spot" "#00FF80")
+    after=$(count after.png "$spot" "#00FF80")
+    [ "$after" -gt "$before" ] || no "he did not walk (floor pixels $before -> $after)"
+    red=$(count paused.png "640x200+$x+$((y + 80))" "#FF0000")
+    [ "$red" -gt 500 ] || no "no pause screen ($red red pixels)"
+    red=$(count resumed.png "640x200+$x+$((y + 80))" "#FF0000")
+    [ "$red" -lt 50 ] || no "the pause texts stayed after resuming ($red red pixels)"
+    ;;
+esac
+[ $fail = 0 ] && echo "window test ($mode) passed"
 exit $fail
