@@ -69,6 +69,10 @@ SDL_Surface* IconSurface(const platform::Surface& icon) {
 class Presenter {
  public:
   explicit Presenter(SDL_Window* window) {
+    // A 640 x 480 picture a few times a second needs no GPU; software
+    // rendering is lighter than a GL context, above all on software GL.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // or SDL puts GL under it again
     renderer_ = SDL_CreateRenderer(window, -1, 0);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return;
@@ -82,6 +86,7 @@ class Presenter {
     if (renderer_) SDL_DestroyRenderer(renderer_);
   }
   bool ok() const { return texture_ != nullptr; }
+  int frames() const { return frames_; }
 
   // Presents when the picture or the floating label changed, or when asked.
   void present(TForm1& form, bool force) {
@@ -93,8 +98,13 @@ class Presenter {
     labelVisible_ = l.Visible;
     labelLeft_ = l.Left;
     labelTop_ = l.Top;
-    ComposeView(form, view_);
-    SDL_UpdateTexture(texture_, nullptr, view_.pixels(), kViewWidth * 4);
+    if (l.Visible) {
+      ComposeView(form, view_);
+      SDL_UpdateTexture(texture_, nullptr, view_.pixels(), kViewWidth * 4);
+    } else {  // no label over it: the display surface goes up as it is
+      const platform::Surface& d = form.Image1.canvas;
+      SDL_UpdateTexture(texture_, nullptr, d.pixels(), d.width() * 4);
+    }
     // The largest whole factor that fits the window's real pixels (HiDPI
     // included), centred on black: pixels stay crisp at any window size.
     int w = kViewWidth, h = kViewHeight;
@@ -105,6 +115,7 @@ class Presenter {
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
     SDL_RenderPresent(renderer_);
+    ++frames_;
   }
 
  private:
@@ -114,11 +125,35 @@ class Presenter {
   uint64_t version_ = ~uint64_t(0);
   bool labelVisible_ = false;
   int labelLeft_ = 0, labelTop_ = 0;
+  int frames_ = 0;
 };
 
 }  // namespace
 
+// With GORIMON_STATS set, the window host reports at exit how long the first
+// frame took and each timer's tick count and mean period: a measuring aid.
+struct Stats {
+  bool on = SDL_getenv("GORIMON_STATS") != nullptr;
+  Uint64 start = SDL_GetTicks64();
+  int64_t firstFrameMs = -1;
+  int ticks[4] = {};
+  int64_t first[4] = {}, last[4] = {};
+  void tick(int timer, int64_t t) {
+    if (ticks[timer]++ == 0) first[timer] = t;
+    last[timer] = t;
+  }
+  void report(int frames) const {
+    if (!on) return;
+    std::fprintf(stderr, "gorimon stats: first frame %lld ms, %d frames\n", static_cast<long long>(firstFrameMs), frames);
+    for (int i = 0; i < 4; ++i)
+      if (ticks[i] > 1)
+        std::fprintf(stderr, "gorimon stats: Timer%d %d ticks, mean period %.3f ms\n", i + 1, ticks[i],
+                     double(last[i] - first[i]) / (ticks[i] - 1));
+  }
+};
+
 int RunWindow(const WindowOptions& options) {
+  Stats stats;
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     Fail(std::string("no display: ") + SDL_GetError() + " (is DISPLAY set?)", false);
     return 1;
@@ -163,7 +198,9 @@ int RunWindow(const WindowOptions& options) {
     TForm1 form(platform::Services{*font, sound, keys, scheduler, screenW, screenH});
 
     const int scale = options.scale;
-    // A larger scale keeps the same centre as the specified frame.
+    // The window goes where the centring put the form's outer corner (a
+    // window manager places its frame there); a larger scale keeps the
+    // same centre.
     const int shiftX = scale > 1 ? (form.Width - kViewWidth * scale) / 2 : 0;
     const int shiftY = scale > 1 ? (form.Height - kViewHeight * scale) / 2 : 0;
     SDL_Window* window = SDL_CreateWindow(form.Caption.c_str(), form.Left + shiftX, form.Top + shiftY,
@@ -179,22 +216,20 @@ int RunWindow(const WindowOptions& options) {
       SDL_SetWindowIcon(window, icon);
       SDL_FreeSurface(icon);
     }
-    // The frame's outer corner goes where the centring put the form; SDL
-    // places the client area, so step in by the frame once it is known.
-    int top = 0, left = 0, bottom = 0, right = 0;
-    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 && (top || left))
-      SDL_SetWindowPosition(window, form.Left + shiftX + left, form.Top + shiftY + top);
-    if (options.fullscreen) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    SDL_ShowWindow(window);
-    SDL_StopTextInput();
-
+    // The renderer may recreate the window, so it comes before the window
+    // is shown: the window id stays the same from then on.
     Presenter presenter(window);
     if (!presenter.ok()) {
       Fail(std::string("cannot draw into the window: ") + SDL_GetError(), true);
       SDL_DestroyWindow(window);
       return 1;
     }
+    if (options.fullscreen) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_ShowWindow(window);
+    SDL_StopTextInput();
+
     presenter.present(form, true);
+    stats.firstFrameMs = static_cast<int64_t>(SDL_GetTicks64() - stats.start);
 
     PadInput pad;
     std::map<SDL_JoystickID, SDL_GameController*> pads;
@@ -274,8 +309,7 @@ int RunWindow(const WindowOptions& options) {
     while (running) {
       int64_t t = now();
       scheduler.setNow(t);
-      while (scheduler.runOneDue(t) >= 0) {
-      }
+      for (int timer; (timer = scheduler.runOneDue(t)) >= 0;) stats.tick(timer, now());
       presenter.present(form, force);
       force = false;
       // Sleep until the next tick or event. The wait is capped so that a
@@ -302,6 +336,7 @@ int RunWindow(const WindowOptions& options) {
       }
     }
     for (auto& [id, c] : pads) SDL_GameControllerClose(c);
+    stats.report(presenter.frames());
     SDL_DestroyWindow(window);
   }
   return 0;
