@@ -153,3 +153,23 @@ TEST(Replay, ShotWritesTheWindowPicture) {
   EXPECT_EQ(s.pixel(300, 200), 0xA0FFA0u);
   std::remove(png.c_str());
 }
+
+TEST(Replay, FailuresAroundTheGameExitCleanly) {
+  // No display: the window host says so and exits 1, without hanging.
+  std::string err = TempPath("nodisplay.txt");
+  int raw = std::system(("env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 " + std::string(GORIMON_BINARY) + " 2>" + err)
+                            .c_str());
+  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+  EXPECT_NE(Slurp(err).find("no display"), std::string::npos) << Slurp(err);
+
+  // No Japanese font: a fontconfig that knows no fonts at all.
+  std::string conf = TempPath("fonts.conf");
+  std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<fontconfig><dir>/nonexistent</dir>"
+                         "<cachedir>/tmp/gorimon-empty-fc-cache</cachedir></fontconfig>\n";
+  std::string script = TempPath("nofont.txt");
+  std::ofstream(script) << "10 end\n";
+  raw = std::system(("FONTCONFIG_FILE=" + conf + " timeout 20 " + GORIMON_BINARY + " --replay " + script + " 2>" + err)
+                        .c_str());
+  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+  EXPECT_NE(Slurp(err).find("fonts-ipafont-gothic"), std::string::npos) << Slurp(err);
+}

@@ -170,6 +170,7 @@ void ReplaySession::advanceTo(int64_t t) {
     scheduler_.setNow(*due);
     int index = scheduler_.runOneDue(*due);
     writeTrace(kTimerNames[index]);
+    if (afterHandler) afterHandler(kTimerNames[index]);
   }
   scheduler_.setNow(t);
 }
@@ -183,6 +184,7 @@ void ReplaySession::runThrough(int64_t t) {
 void ReplaySession::key(uint8_t code) {
   form_->Neryoku(code);
   writeTrace("key");
+  if (afterHandler) afterHandler("key");
 }
 
 platform::Surface ReplaySession::view() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -47,6 +48,8 @@ class ReplaySession {
   // The picture the window shows now.
   platform::Surface view();
   void writeTrace(const char* ev);
+  // Called after every handler run (tick or key), after the trace line.
+  std::function<void(const char* ev)> afterHandler;
 
  private:
   platform::Scheduler scheduler_{4};

@@ -20,15 +20,15 @@ void Surface::fillRect(Rect r, Colour c) {
 namespace {
 
 template <Rop R>
-void BlitRows(const Colour* src, int srcWidth, int srcHeight, Colour* dst, int dstWidth, const std::vector<int>& sxs,
-              int x0, int x1, int y0, int y1, const std::vector<int>& sys) {
+void BlitRows(const Colour* src, int srcWidth, int srcHeight, Colour* dst, int dstWidth, const int* sxs, int x0,
+              int x1, int y0, int y1, const int* sys) {
   for (int y = y0; y < y1; ++y) {
-    int sy = sys[static_cast<size_t>(y - y0)];
+    int sy = sys[y - y0];
     if (sy < 0 || sy >= srcHeight) continue;
     const Colour* srow = src + static_cast<size_t>(sy) * srcWidth;
     Colour* drow = dst + static_cast<size_t>(y) * dstWidth;
     for (int x = x0; x < x1; ++x) {
-      int sx = sxs[static_cast<size_t>(x - x0)];
+      int sx = sxs[x - x0];
       if (sx < 0 || sx >= srcWidth) continue;
       if constexpr (R == Rop::Copy) drow[x] = srow[sx];
       if constexpr (R == Rop::And) drow[x] &= srow[sx];
@@ -49,9 +49,11 @@ void Surface::blit(const Surface& src, Rect s, Rect d, Rop rop) {
   if (x0 >= x1 || y0 >= y1) return;
   // Source column and row of every destination column and row, read in the
   // rectangle's own direction (mirrored or upside down when reversed).
-  std::vector<int> sxs(static_cast<size_t>(x1 - x0)), sys(static_cast<size_t>(y1 - y0));
-  for (int x = x0; x < x1; ++x) sxs[static_cast<size_t>(x - x0)] = s.left + stepX * ((x - d.left) * cols / dw);
-  for (int y = y0; y < y1; ++y) sys[static_cast<size_t>(y - y0)] = s.top + stepY * ((y - d.top) * rows / dh);
+  scratch_.resize(static_cast<size_t>((x1 - x0) + (y1 - y0)));
+  int* sxs = scratch_.data();
+  int* sys = sxs + (x1 - x0);
+  for (int x = x0; x < x1; ++x) sxs[x - x0] = s.left + stepX * ((x - d.left) * cols / dw);
+  for (int y = y0; y < y1; ++y) sys[y - y0] = s.top + stepY * ((y - d.top) * rows / dh);
   const Colour* sp = src.pixels_.data();
   switch (rop) {
     case Rop::Copy: BlitRows<Rop::Copy>(sp, src.width_, src.height_, pixels_.data(), width_, sxs, x0, x1, y0, y1, sys); break;

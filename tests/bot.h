@@ -1,0 +1,30 @@
+// A player for long unattended runs: walks the shortest way to an item of
+// the current order, keeping clear of the cooks. Not clever, but it clears
+// days, so long runs reach long queues, big orders and three cooks.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "app/tform1.h"
+
+namespace gorimon::test {
+
+class Bot {
+ public:
+  Bot() : from_(W * H), queue_(W * H) {}
+  // The arrow key to hold for the next tick, or -1 to let go. Call it in
+  // play: it learns the walls from the first floor it sees.
+  int steer(const TForm1& f);
+
+ private:
+  void learn(const TForm1& f);
+  bool learned_ = false;
+  static constexpr int W = kGridColumns, H = kGridRows;
+  std::array<bool, W * H> free_{};
+  std::array<bool, W * H> warp_{};
+  std::vector<int> from_, queue_;
+};
+
+}  // namespace gorimon::test
