@@ -2,6 +2,9 @@
 // the median of its repetitions.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
+#include "bot.h"
 #include "support.h"
 
 using gorimon::TForm1;
@@ -84,5 +87,37 @@ void WholeFloor(benchmark::State& state) {
   }
 }
 BENCHMARK(WholeFloor)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Replay mode's speed: half an hour of virtual play by the bot (several
+// days, games restarted when lost), drawing included, no trace.
+void ReplayThroughput(benchmark::State& state) {
+  constexpr int64_t kVirtualMs = 30 * 60 * 1000;
+  for (auto _ : state) {
+    Game g;
+    TForm1& f = g.form();
+    gorimon::test::Bot bot;
+    auto start = std::chrono::steady_clock::now();
+    int64_t t = 0;
+    int days = 0, phase = f.phase;
+    while (t < kVirtualMs) {
+      if (f.phase == 100) {
+        int vk = bot.steer(f);
+        g.session.keys().releaseAll();
+        if (vk >= 0) g.session.keys().set(vk, true);
+        t += 64;
+      } else {
+        if (f.menuKeysOn) g.session.key(13);
+        t += 100;
+      }
+      g.runTo(t);
+      if (phase != 40 && f.phase == 40) ++days;
+      phase = f.phase;
+    }
+    double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    state.counters["x_real_time"] = double(kVirtualMs) / wall;
+    state.counters["days"] = days;
+  }
+}
+BENCHMARK(ReplayThroughput)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -172,7 +172,8 @@ int RunWindow(const WindowOptions& options) {
   }
 
   // A gamepad is a comfort, not a need: without the subsystem, keys only.
-  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0 && SDL_getenv("GORIMON_VIRTUAL_PAD"))
+    SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);  // measuring aid: a pad with no hands
 
   std::unique_ptr<platform::Font> font;
   try {
