@@ -44,6 +44,8 @@ std::string FindCue(const std::string& name, const std::vector<std::string>& fol
 }
 
 SdlSound::SdlSound() : folders_(CueFolders()) {
+  // A cut-off file is a broken file: the alert plays, not half a cue.
+  SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "verystrict");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   SDL_AudioSpec want{};
   want.freq = 22050;

@@ -1,0 +1,91 @@
+// Sound cues around broken files and missing devices: the alert tone stands
+// in for anything that cannot be played, and nothing ever fails the game.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "platform/sdl_sound.h"
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+// Runs a test body in a fresh working folder, where cues are looked up first.
+struct InTempFolder {
+  std::string old, dir;
+  InTempFolder() {
+    char buf[4096];
+    old = getcwd(buf, sizeof buf) ? buf : ".";
+    char tmpl[] = "/tmp/gorimon-sound-XXXXXX";
+    dir = mkdtemp(tmpl);
+    EXPECT_EQ(chdir(dir.c_str()), 0);
+  }
+  ~InTempFolder() {
+    EXPECT_EQ(chdir(old.c_str()), 0);
+    std::system(("rm -rf " + dir).c_str());
+  }
+};
+
+}  // namespace
+
+TEST(Sound, BrokenCuesPlayTheAlert) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  InTempFolder here;
+  const std::string good = Slurp(std::string(GORIMON_SOURCE_DIR) + "/assets/2.wav");
+  ASSERT_GT(good.size(), 1000u);
+  std::mt19937 rng(5);
+  std::string noise(4000, '\0');
+  for (char& c : noise) c = static_cast<char>(rng());
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool alert;
+  } cases[] = {
+      {"good.wav", good, false},
+      {"empty.wav", "", true},
+      {"truncated.wav", good.substr(0, good.size() / 2), true},
+      {"header-only.wav", good.substr(0, 44), true},
+      {"noise.wav", noise, true},
+      {"missing.wav", "", true},
+  };
+  platform::SdlSound sound;
+  ASSERT_TRUE(sound.hasDevice());
+  for (const Case& c : cases) {
+    if (std::string(c.name) != "missing.wav") std::ofstream(c.name, std::ios::binary) << c.bytes;
+    sound.play(c.name);
+    EXPECT_EQ(sound.lastWasAlert(), c.alert) << c.name;
+  }
+  sound.play("good.wav");  // a good cue after bad ones still plays
+  EXPECT_FALSE(sound.lastWasAlert());
+  unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST(Sound, NoDeviceIsSilence) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  platform::SdlSound sound;
+  EXPECT_FALSE(sound.hasDevice());
+  sound.play("2.wav");
+  sound.play("missing.wav");
+  unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST(Sound, CueLookupOrder) {
+  InTempFolder here;
+  std::ofstream("3.wav") << "x";
+  EXPECT_EQ(platform::FindCue("3.wav", {"/nonexistent"}), "3.wav");  // the working folder first
+  std::string elsewhere = here.dir + "/data";
+  ASSERT_EQ(std::system(("mkdir -p " + elsewhere).c_str()), 0);
+  std::ofstream(elsewhere + "/4.wav") << "x";
+  EXPECT_EQ(platform::FindCue("4.wav", {"/nonexistent", elsewhere}), elsewhere + "/4.wav");
+  EXPECT_EQ(platform::FindCue("5.wav", {elsewhere}), "5.wav");  // nowhere: the bare name
+}
