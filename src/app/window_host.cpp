@@ -161,6 +161,12 @@ int RunWindow(const WindowOptions& options) {
   struct QuitSdl {
     ~QuitSdl() { SDL_Quit(); }
   } quitSdl;
+  // Xlib's default handler ends the process on any protocol error, even a
+  // harmless one at shutdown: report it and play on.
+  XSetErrorHandler([](Display*, XErrorEvent* e) {
+    std::fprintf(stderr, "gorimon: X error %d (request %d) ignored\n", e->error_code, e->request_code);
+    return 0;
+  });
   // Without a display SDL quietly picks an invisible driver: that is no
   // display to us, unless someone asked for it by name.
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -184,7 +190,7 @@ int RunWindow(const WindowOptions& options) {
   }
 
   {
-    platform::SdlSound sound;
+    auto sound = std::make_unique<platform::SdlSound>();
     platform::KeyState keys;
     platform::Scheduler scheduler(4);
     SDL_DisplayMode mode;
@@ -196,7 +202,7 @@ int RunWindow(const WindowOptions& options) {
     const Uint64 start = SDL_GetTicks64();
     auto now = [start] { return static_cast<int64_t>(SDL_GetTicks64() - start); };
     scheduler.setNow(0);
-    TForm1 form(platform::Services{*font, sound, keys, scheduler, screenW, screenH});
+    TForm1 form(platform::Services{*font, *sound, keys, scheduler, screenW, screenH});
 
     const int scale = options.scale;
     // The window goes where the centring put the form's outer corner (a
@@ -219,9 +225,10 @@ int RunWindow(const WindowOptions& options) {
     }
     // The renderer may recreate the window, so it comes before the window
     // is shown: the window id stays the same from then on.
-    Presenter presenter(window);
-    if (!presenter.ok()) {
+    auto presenter = std::make_unique<Presenter>(window);
+    if (!presenter->ok()) {
       Fail(std::string("cannot draw into the window: ") + SDL_GetError(), true);
+      presenter.reset();
       SDL_DestroyWindow(window);
       return 1;
     }
@@ -229,7 +236,7 @@ int RunWindow(const WindowOptions& options) {
     SDL_ShowWindow(window);
     SDL_StopTextInput();
 
-    presenter.present(form, true);
+    presenter->present(form, true);
     stats.firstFrameMs = static_cast<int64_t>(SDL_GetTicks64() - stats.start);
 
     PadInput pad;
@@ -311,7 +318,7 @@ int RunWindow(const WindowOptions& options) {
       int64_t t = now();
       scheduler.setNow(t);
       for (int timer; (timer = scheduler.runOneDue(t)) >= 0;) stats.tick(timer, now());
-      presenter.present(form, force);
+      presenter->present(form, force);
       force = false;
       // Sleep until the next tick or event. The wait is capped so that a
       // gamepad plugged in while nothing ticks is still noticed.
@@ -337,7 +344,11 @@ int RunWindow(const WindowOptions& options) {
       }
     }
     for (auto& [id, c] : pads) SDL_GameControllerClose(c);
-    stats.report(presenter.frames());
+    stats.report(presenter->frames());
+    // Audio first: its thread may still wake the event loop through the
+    // window. Then the renderer, then the window it draws into.
+    sound.reset();
+    presenter.reset();
     SDL_DestroyWindow(window);
   }
   return 0;
