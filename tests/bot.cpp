@@ -1,6 +1,9 @@
 #include "bot.h"
 
+#include <cstdio>
+
 #include <cstdlib>
+#include <string>
 
 namespace gorimon::test {
 
@@ -71,6 +74,48 @@ int Bot::steer(const TForm1& f) {
   if (dx < 0) return platform::kVkLeft;
   if (dx > 0) return platform::kVkRight;
   return dy < 0 ? platform::kVkUp : platform::kVkDown;
+}
+
+std::string RecordBotGame(ReplaySession& session, int64_t endMs, int64_t shotEveryMs, const std::string& prefix) {
+  TForm1& f = session.form();
+  Bot bot;
+  const char* names[256] = {};
+  names[platform::kVkLeft] = "Left";
+  names[platform::kVkRight] = "Right";
+  names[platform::kVkUp] = "Up";
+  names[platform::kVkDown] = "Down";
+  std::string script;
+  auto line = [&](int64_t t, const std::string& rest) { script += std::to_string(t) + " " + rest + "\n"; };
+  int held = -1, shots = 0;
+  int64_t t = session.now(), nextShot = shotEveryMs;
+  while (t < endMs) {
+    // As in a replay, what happens at an instant comes before its ticks.
+    session.advanceTo(t);
+    int want = -1;
+    if (f.phase == 100) {
+      want = bot.steer(f);
+    } else if (f.menuKeysOn) {
+      line(t, "key Enter");
+      session.key(13);
+    }
+    if (want != held) {
+      if (held >= 0) line(t, std::string("up ") + names[held]);
+      if (want >= 0) line(t, std::string("down ") + names[want]);
+      session.keys().releaseAll();
+      if (want >= 0) session.keys().set(want, true);
+      held = want;
+    }
+    if (shotEveryMs && t >= nextShot) {
+      char name[16];
+      std::snprintf(name, sizeof name, "%03d.png", shots++);
+      line(t, "shot " + prefix + name);
+      nextShot += shotEveryMs;
+    }
+    t += f.phase == 100 ? 64 : 100;
+  }
+  line(t, "end");
+  session.advanceTo(t);
+  return script;
 }
 
 }  // namespace gorimon::test

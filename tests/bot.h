@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+#include <string>
+
+#include "app/replay.h"
 #include "app/tform1.h"
 
 namespace gorimon::test {
@@ -26,5 +29,11 @@ class Bot {
   std::array<bool, W * H> warp_{};
   std::vector<int> from_, queue_;
 };
+
+// Plays `session` with the bot until `endMs` (Enter in every menu) and
+// returns what was done as a replay script, with a shot every `shotEveryMs`
+// (0: none) named PREFIX000.png, PREFIX001.png, ...
+std::string RecordBotGame(ReplaySession& session, int64_t endMs, int64_t shotEveryMs = 0,
+                          const std::string& prefix = "");
 
 }  // namespace gorimon::test

@@ -3,6 +3,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -10,6 +11,7 @@
 
 #include "app/replay.h"
 #include "platform/png.h"
+#include "bot.h"
 #include "support.h"
 
 using gorimon::ParseScript;
@@ -172,4 +174,17 @@ TEST(Replay, FailuresAroundTheGameExitCleanly) {
                         .c_str());
   EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
   EXPECT_NE(Slurp(err).find("fonts-ipafont-gothic"), std::string::npos) << Slurp(err);
+}
+
+TEST(Replay, BotGameReplaysExactly) {
+  // A game played in-process, recorded as a script: the executable's replay
+  // of that script writes the very same trace, line for line.
+  std::ostringstream trace;
+  gorimon::test::RecordingSound sound;
+  gorimon::ReplaySession session(gorimon::test::SharedFont(), sound, &trace);
+  std::string script = gorimon::test::RecordBotGame(session, 5 * 60 * 1000);
+  Outcome r = Replay(script);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_GT(std::count(r.out.begin(), r.out.end(), '\n'), 3000);
+  EXPECT_TRUE(r.out == trace.str()) << "the traces differ";
 }
