@@ -29,21 +29,21 @@ void TForm1::DrawGuestImage(int x, int y, int picture) {
 }
 
 // Mask with AND (black silhouette, background kept), then the face with XOR:
-// the picture is black outside the silhouette, so only the face lands.
+// the picture is black outside the silhouette, so only the face lands. The
+// source rectangles carry the mirroring, so mask and face always agree.
+static void DrawMasked(TForm1& f, platform::Rect d, int facing, int frame, int character) {
+  platform::Surface& s = f.Image1.canvas;
+  s.blit(f.Image3.canvas, ToRect(f.spriteRects[static_cast<size_t>(facing * 2 + frame)]), d, platform::Rop::And);
+  s.blit(f.Image3.canvas, ToRect(f.spriteRects[static_cast<size_t>(8 + facing * 6 + frame * 3 + character)]), d,
+         platform::Rop::Xor);
+}
+
 void TForm1::DrawFace(int x, int y, int facing, int frame, int character) {
-  platform::Rect d{Px(x), Px(y), Px(x) + 32, Px(y) + 32};
-  Image1.canvas.blit(Image3.canvas, ToRect(spriteRects[static_cast<size_t>(facing * 2 + frame)]), d,
-                     platform::Rop::And);
-  Image1.canvas.blit(Image3.canvas, ToRect(spriteRects[static_cast<size_t>(8 + facing * 6 + frame * 3 + character)]),
-                     d, platform::Rop::Xor);
+  DrawMasked(*this, {Px(x), Px(y), Px(x) + 32, Px(y) + 32}, facing, frame, character);
 }
 
 void TForm1::DrawBigFace(int x, int y, int facing, int frame, int character) {
-  platform::Rect d{Px(x), Px(y), Px(x) + 64, Px(y) + 64};
-  Image1.canvas.blit(Image3.canvas, ToRect(spriteRects[static_cast<size_t>(facing * 2 + frame)]), d,
-                     platform::Rop::And);
-  Image1.canvas.blit(Image3.canvas, ToRect(spriteRects[static_cast<size_t>(8 + facing * 6 + frame * 3 + character)]),
-                     d, platform::Rop::Xor);
+  DrawMasked(*this, {Px(x), Px(y), Px(x) + 64, Px(y) + 64}, facing, frame, character);
 }
 
 }  // namespace gorimon
