@@ -16,12 +16,14 @@ int main(int argc, char** argv) {
   gorimon::Options options;
   std::string error;
   if (!gorimon::ParseOptions(args, &options, &error)) {
-    std::fprintf(stderr, "gorimon: %s\n%s", error.c_str(), gorimon::Usage());
+    std::fprintf(stderr, "gorimon: %s\n%s(gorimon --help tells more)\n", error.c_str(), gorimon::Synopsis());
     return 2;
   }
   try {
     switch (options.mode) {
-      case gorimon::Options::Help: std::fputs(gorimon::Usage(), stdout); return 0;
+      case gorimon::Options::Help:
+        std::printf("%s%s", gorimon::Synopsis(), gorimon::Usage());
+        return 0;
       case gorimon::Options::Version: std::printf("gorimon %s\n", GORIMON_VERSION); return 0;
       case gorimon::Options::Replay: return gorimon::RunReplay(options.script, options.trace, std::cerr);
       case gorimon::Options::Window: return gorimon::RunWindow(options.window);

@@ -2,11 +2,14 @@
 
 namespace gorimon {
 
-const char* Usage() {
+const char* Synopsis() {
   return "usage: gorimon [--scale N] [--fullscreen]\n"
          "       gorimon --replay SCRIPT [--trace FILE]\n"
-         "       gorimon --help | --version\n"
-         "\n"
+         "       gorimon --help | --version\n";
+}
+
+const char* Usage() {
+  return "\n"
          "Steer the old ramen-shop owner round his shop, collect the toppings each\n"
          "customer orders, and keep away from the cooks.\n"
          "\n"
@@ -15,6 +18,13 @@ const char* Usage() {
          "  Enter                        start a game (in a menu or the demo)\n"
          "  Space                        watch the demo (in a menu)\n"
          "  Esc                          pause and resume\n"
+         "  F11, Alt+Enter               fullscreen on and off\n"
+         "\n"
+         "gamepad:\n"
+         "  D-pad, left stick            walk\n"
+         "  Start, A                     Enter\n"
+         "  X                            Space\n"
+         "  Back/Select, B               Esc\n"
          "\n"
          "options:\n"
          "  --scale N        window enlarged N times (1 to 8)\n"

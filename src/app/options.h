@@ -17,6 +17,7 @@ struct Options {
 
 // False with a one-line message for an unknown option or a bad value.
 bool ParseOptions(const std::vector<std::string>& args, Options* out, std::string* error);
-const char* Usage();
+const char* Synopsis();  // the three usage lines
+const char* Usage();     // the rest of --help: keys, gamepad, options
 
 }  // namespace gorimon

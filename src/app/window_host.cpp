@@ -5,12 +5,12 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/input.h"
@@ -76,7 +76,6 @@ class Presenter {
     renderer_ = SDL_CreateRenderer(window, -1, 0);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return;
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XBGR8888, SDL_TEXTUREACCESS_STREAMING, kViewWidth,
                                  kViewHeight);
     if (texture_) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);

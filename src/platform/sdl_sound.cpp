@@ -52,24 +52,24 @@ SdlSound::SdlSound() : folders_(CueFolders()) {
   want.format = AUDIO_S16SYS;
   want.channels = 1;
   want.samples = 1024;
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &spec_,
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &deviceFormat_,
                                 SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
   if (device_ == 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
   // The alert: a short two-step square beep, made once in the device format.
-  const int n = spec_.freq / 6;
+  const int n = deviceFormat_.freq / 6;
   std::vector<Sint16> beep(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) {
     double f = i < n / 2 ? 880.0 : 660.0;
     double env = 1.0 - double(i) / n;
     beep[static_cast<size_t>(i)] =
-        static_cast<Sint16>((std::fmod(i * f / spec_.freq, 1.0) < 0.5 ? 1 : -1) * 9000 * env);
+        static_cast<Sint16>((std::fmod(i * f / deviceFormat_.freq, 1.0) < 0.5 ? 1 : -1) * 9000 * env);
   }
   SDL_AudioCVT cvt;
   // Computed at the device rate: only format and channels need converting.
-  if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, spec_.freq, spec_.format, spec_.channels, spec_.freq) >= 0) {
+  if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, deviceFormat_.freq, deviceFormat_.format, deviceFormat_.channels, deviceFormat_.freq) >= 0) {
     cvt.len = n * 2;
     std::vector<Uint8> buf(static_cast<size_t>(cvt.len) * static_cast<size_t>(cvt.len_mult));
     std::memcpy(buf.data(), beep.data(), static_cast<size_t>(cvt.len));
@@ -90,14 +90,14 @@ SdlSound::~SdlSound() {
 }
 
 bool SdlSound::load(const std::string& path, std::vector<Uint8>* out) const {
-  SDL_AudioSpec spec;
+  SDL_AudioSpec fileFormat;
   Uint8* data = nullptr;
   Uint32 len = 0;
-  if (!SDL_LoadWAV(path.c_str(), &spec, &data, &len)) return false;
+  if (!SDL_LoadWAV(path.c_str(), &fileFormat, &data, &len)) return false;
   bool ok = false;
   SDL_AudioCVT cvt;
-  if (len > 0 && SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, spec_.format, spec_.channels,
-                                   spec_.freq) >= 0) {
+  if (len > 0 && SDL_BuildAudioCVT(&cvt, fileFormat.format, fileFormat.channels, fileFormat.freq, deviceFormat_.format, deviceFormat_.channels,
+                                   deviceFormat_.freq) >= 0) {
     std::vector<Uint8> buf(static_cast<size_t>(len) * static_cast<size_t>(cvt.len_mult));
     std::memcpy(buf.data(), data, len);
     cvt.len = static_cast<int>(len);

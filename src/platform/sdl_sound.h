@@ -35,7 +35,7 @@ class SdlSound : public Sound {
 
  private:
   SDL_AudioDeviceID device_ = 0;
-  SDL_AudioSpec spec_{};
+  SDL_AudioSpec deviceFormat_{};
   std::vector<std::string> folders_;
   std::map<std::string, std::vector<Uint8>> cache_;
   std::vector<Uint8> alert_;
