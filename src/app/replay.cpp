@@ -35,8 +35,7 @@ void ReplaySession::advanceTo(int64_t t) {
 }
 
 void ReplaySession::runThrough(int64_t t) {
-  advanceTo(t);
-  advanceTo(t + 1);
+  advanceTo(t + 1);  // ticks due at t too
   scheduler_.setNow(t);
 }
 

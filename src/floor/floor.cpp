@@ -61,11 +61,9 @@ struct Aligned {
   int ex, ey;
 };
 
-}  // namespace
-
 // Steps shared by RestoreFloor and RemoveItem: align down to the tile and
 // redraw the one tile column (x odd) or row (y odd) the footprint reaches into.
-static Aligned RedrawOverhang(TForm1& f, int x, int y) {
+Aligned RedrawOverhang(TForm1& f, int x, int y) {
   int ex = x - x % 2, ey = y - y % 2;
   if (x % 2 != 0) {
     f.DrawTile(ex + 4, ey, f.cell(ex + 4, ey));
@@ -76,6 +74,8 @@ static Aligned RedrawOverhang(TForm1& f, int x, int y) {
   }
   return {ex, ey};
 }
+
+}  // namespace
 
 void TForm1::RestoreFloor(int x, int y) {
   auto [ex, ey] = RedrawOverhang(*this, x, y);
