@@ -310,3 +310,46 @@ TEST(Screens, ClearedDayLeadsToTheNextIntro) {
   EXPECT_EQ(f.toppingsPerOrder, 2);
   EXPECT_EQ(f.ordersLeft, f.queueSize);
 }
+
+TEST(Screens, TutorialWalksItsPath) {
+  Game g;
+  TForm1& f = g.form();
+  g.runTo(6160);
+  g.session.key(kSpace);
+  const int64_t start = g.session.now();
+  struct Stop {
+    int phase, x, y;
+  } stops[] = {{1059, 34, 9},  {1070, 34, 20}, {1169, 34, 20}, {1173, 34, 24}, {1265, 34, 26},
+               {1291, 8, 26},  {1300, 8, 35},  {1305, 8, 30},  {1321, 24, 30}, {1326, 24, 35},
+               {1331, 24, 30}, {1371, 64, 30}, {1376, 64, 35}, {1385, 64, 26}, {1415, 34, 26}};
+  for (const Stop& s : stops) {
+    g.runTo(start + 160 * (s.phase - 1000));
+    ASSERT_EQ(f.phase, s.phase);
+    EXPECT_EQ(f.playerX, s.x) << s.phase;
+    EXPECT_EQ(f.playerY, s.y) << s.phase;
+  }
+  // He walked off the miso, chashu and ramen pictures (erased) and left the
+  // other five; the first of those, butter, still stands at (144, 296).
+  const platform::Surface& s = f.Image1.canvas;
+  EXPECT_EQ(s.pixel(80 + 16, 296 + 16), 0x80FF00u);
+  EXPECT_EQ(s.pixel(144 + 16, 296 + 16), f.Image2.canvas.pixel(3 * 32 + 16, 16));
+}
+
+TEST(Screens, IntroQueueFormsOneCustomerATick) {
+  Game g;
+  TForm1& f = g.form();
+  g.runTo(6160);
+  g.session.key(kEnter);
+  const int64_t start = g.session.now();
+  for (int k = 1; k <= 3; ++k) {
+    g.runTo(start + 100 * k);
+    int picture = (f.queueSize - k) % 4;  // from the door: 2, 1, 0
+    for (int j = 0; j < 32; j += 7)
+      for (int i = 0; i < 32; i += 5)
+        ASSERT_EQ(f.Image1.canvas.pixel(488 - 32 * k + i, 240 + j), f.Image2.canvas.pixel(32 * picture + i, 32 + j))
+            << "customer " << k;
+  }
+  platform::Surface after3 = g.session.view();
+  g.runTo(start + 3900);
+  EXPECT_TRUE(SamePicture(after3, g.session.view()));  // nothing more until play
+}
