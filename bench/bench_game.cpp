@@ -39,9 +39,8 @@ void PlayTick(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(PlayTick)->Repetitions(5)->ReportAggregatesOnly(true)->ComputeStatistics("min", [](const std::vector<double>& v) {
-  return *std::min_element(v.begin(), v.end());
-});
+BENCHMARK(PlayTick)->Repetitions(5)->ReportAggregatesOnly(true)->ComputeStatistics(
+    "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 
 void ZoomBannerWarm(benchmark::State& state) {
   Game g;

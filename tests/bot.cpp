@@ -1,7 +1,6 @@
 #include "bot.h"
 
 #include <cstdio>
-
 #include <cstdlib>
 #include <string>
 

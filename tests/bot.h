@@ -5,9 +5,8 @@
 
 #include <array>
 #include <cstdint>
-#include <vector>
-
 #include <string>
+#include <vector>
 
 #include "app/replay.h"
 #include "app/tform1.h"

@@ -14,8 +14,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   gorimon::test::Game g;
-  std::string script = gorimon::test::RecordBotGame(g.session, std::atoll(argv[1]) * 1000,
-                                                    argc == 4 ? std::atoll(argv[2]) * 1000 : 0, argc == 4 ? argv[3] : "");
+  std::string script = gorimon::test::RecordBotGame(
+      g.session, std::atoll(argv[1]) * 1000, argc == 4 ? std::atoll(argv[2]) * 1000 : 0, argc == 4 ? argv[3] : "");
   std::fputs(script.c_str(), stdout);
   return 0;
 }

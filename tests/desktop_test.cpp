@@ -56,8 +56,8 @@ TEST(Options, CommandLines) {
 TEST(Scaling, LargestWholeFactorThatFits) {
   struct Case {
     int w, h, k;
-  } cases[] = {{640, 480, 1}, {1279, 960, 1}, {1280, 960, 2}, {1920, 1080, 2}, {2560, 1440, 3},
-               {3840, 2160, 4}, {5120, 2880, 6}, {300, 200, 1}, {1280, 479, 1}};
+  } cases[] = {{640, 480, 1},   {1279, 960, 1},  {1280, 960, 2}, {1920, 1080, 2}, {2560, 1440, 3},
+               {3840, 2160, 4}, {5120, 2880, 6}, {300, 200, 1},  {1280, 479, 1}};
   for (const Case& c : cases) EXPECT_EQ(gorimon::FitScale(c.w, c.h), c.k) << c.w << "x" << c.h;
 }
 
@@ -80,8 +80,8 @@ TEST(Gamepad, ButtonsAndStick) {
   struct Press {
     SDL_GameControllerButton b;
     int typed;
-  } presses[] = {{SDL_CONTROLLER_BUTTON_START, 13}, {SDL_CONTROLLER_BUTTON_A, 13}, {SDL_CONTROLLER_BUTTON_X, 32},
-                 {SDL_CONTROLLER_BUTTON_BACK, 27},  {SDL_CONTROLLER_BUTTON_B, 27}, {SDL_CONTROLLER_BUTTON_Y, -1},
+  } presses[] = {{SDL_CONTROLLER_BUTTON_START, 13},  {SDL_CONTROLLER_BUTTON_A, 13}, {SDL_CONTROLLER_BUTTON_X, 32},
+                 {SDL_CONTROLLER_BUTTON_BACK, 27},   {SDL_CONTROLLER_BUTTON_B, 27}, {SDL_CONTROLLER_BUTTON_Y, -1},
                  {SDL_CONTROLLER_BUTTON_DPAD_UP, -1}};
   for (const Press& p : presses) {
     EXPECT_EQ(pad.button(p.b, true), p.typed) << p.b;

@@ -89,9 +89,8 @@ TEST(Primitives, MaskedFacesKeepTheBackgroundAndAreIdempotent) {
         for (int j = 0; j < 32; ++j)
           for (int i = 0; i < 32; ++i) {
             int x = 96 + i, y = 112 + j;
-            Colour want = SheetPixel(f.Image3.canvas, mask, i, j) == 0xFFFFFF
-                              ? before.pixel(x, y)
-                              : SheetPixel(f.Image3.canvas, face, i, j);
+            Colour want = SheetPixel(f.Image3.canvas, mask, i, j) == 0xFFFFFF ? before.pixel(x, y)
+                                                                              : SheetPixel(f.Image3.canvas, face, i, j);
             ASSERT_EQ(f.Image1.canvas.pixel(x, y), want) << facing << frame << character;
           }
         Surface once = f.Image1.canvas;
@@ -135,11 +134,13 @@ TEST(Primitives, TilesAreItemQuartersAndGuestsClip) {
   f.DrawItemImage(0, 0, 9);
   f.DrawTile(10, 0, 4 * 9 + 3);  // bottom-right quarter of the ramen bowl
   for (int j = 0; j < 16; ++j)
-    for (int i = 0; i < 16; ++i) ASSERT_EQ(f.Image1.canvas.pixel(96 + i, 16 + j), f.Image1.canvas.pixel(32 + i, 32 + j));
+    for (int i = 0; i < 16; ++i)
+      ASSERT_EQ(f.Image1.canvas.pixel(96 + i, 16 + j), f.Image1.canvas.pixel(32 + i, 32 + j));
   f.Image1.canvas.fillRect({0, 0, 640, 480}, 0x010203);
   f.DrawGuestImage(-4, 48, 2);  // pixel x -16: only the right half shows
   for (int j = 0; j < 32; ++j) {
-    for (int i = 0; i < 16; ++i) ASSERT_EQ(f.Image1.canvas.pixel(i, 400 + j), f.Image2.canvas.pixel(64 + 16 + i, 32 + j));
+    for (int i = 0; i < 16; ++i)
+      ASSERT_EQ(f.Image1.canvas.pixel(i, 400 + j), f.Image2.canvas.pixel(64 + 16 + i, 32 + j));
     ASSERT_EQ(f.Image1.canvas.pixel(16, 400 + j), 0x010203u);
   }
 }

@@ -1,6 +1,7 @@
 // Replay mode: the script language, the trace, screenshots, exit codes.
-#include <gtest/gtest.h>
+#include "app/replay.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -9,9 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "app/replay.h"
-#include "platform/png.h"
 #include "bot.h"
+#include "platform/png.h"
 #include "support.h"
 
 using gorimon::ParseScript;
@@ -159,8 +159,8 @@ TEST(Replay, ShotWritesTheWindowPicture) {
 TEST(Replay, FailuresAroundTheGameExitCleanly) {
   // No display: the window host says so and exits 1, without hanging.
   std::string err = TempPath("nodisplay.txt");
-  int raw = std::system(("env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 " + std::string(GORIMON_BINARY) + " 2>" + err)
-                            .c_str());
+  int raw = std::system(
+      ("env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 " + std::string(GORIMON_BINARY) + " 2>" + err).c_str());
   EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
   EXPECT_NE(Slurp(err).find("no display"), std::string::npos) << Slurp(err);
 
@@ -170,8 +170,8 @@ TEST(Replay, FailuresAroundTheGameExitCleanly) {
                          "<cachedir>/tmp/gorimon-empty-fc-cache</cachedir></fontconfig>\n";
   std::string script = TempPath("nofont.txt");
   std::ofstream(script) << "10 end\n";
-  raw = std::system(("FONTCONFIG_FILE=" + conf + " timeout 20 " + GORIMON_BINARY + " --replay " + script + " 2>" + err)
-                        .c_str());
+  raw = std::system(
+      ("FONTCONFIG_FILE=" + conf + " timeout 20 " + GORIMON_BINARY + " --replay " + script + " 2>" + err).c_str());
   EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
   EXPECT_NE(Slurp(err).find("fonts-ipafont-gothic"), std::string::npos) << Slurp(err);
 }

@@ -142,15 +142,9 @@ TEST(Screens, KeysInEveryState) {
   struct Expect {
     const char *enter, *space, *esc;
   } expect[] = {
-      {"", "", ""},
-      {"", "", ""},
-      {"intro", "tutorial", ""},
-      {"intro", "", ""},
-      {"", "", "pause"},
-      {"", "", "pause"},
-      {"", "", "resume"},
-      {"", "", ""},
-      {"intro", "tutorial", ""},
+      {"", "", ""},       {"", "", ""},      {"intro", "tutorial", ""},
+      {"intro", "", ""},  {"", "", "pause"}, {"", "", "pause"},
+      {"", "", "resume"}, {"", "", ""},      {"intro", "tutorial", ""},
   };
   for (size_t i = 0; i < std::size(states); ++i) {
     const int keys[] = {kEnter, kSpace, kEsc};
@@ -203,10 +197,8 @@ TEST(Screens, FocusLossPausesOnlyIntroAndPlay) {
     bool enter, space;
     bool pauses;
   } cases[] = {
-      {"title", 3000, false, false, false},
-      {"banner", 4500, false, false, false},
-      {"intro", 6160 + 1000, true, false, true},
-      {"play", 6160 + 5000, true, false, true},
+      {"title", 3000, false, false, false},          {"banner", 4500, false, false, false},
+      {"intro", 6160 + 1000, true, false, true},     {"play", 6160 + 5000, true, false, true},
       {"tutorial", 6160 + 3000, false, true, false},
   };
   for (const Case& c : cases) {

@@ -93,7 +93,7 @@ TEST(Soak, TenHoursOfRandomInput) {
     }
   };
 
-  const int arrows[] = {platform::kVkLeft, platform::kVkRight, platform::kVkUp, platform::kVkDown,
+  const int arrows[] = {platform::kVkLeft,    platform::kVkRight,   platform::kVkUp,      platform::kVkDown,
                         platform::kVkNumpad2, platform::kVkNumpad4, platform::kVkNumpad6, platform::kVkNumpad8};
   gorimon::test::Bot bot;
   int64_t t = 0;

@@ -14,8 +14,8 @@ using gorimon::test::Game;
 TEST(Startup, CentringTruncatesEachHalfAndNeverClamps) {
   struct Case {
     int w, h, left, top;
-  } cases[] = {{1024, 768, 190, 144}, {800, 600, 78, 60}, {640, 480, -2, 0}, {1023, 767, 189, 143},
-               {1920, 1080, 638, 300}, {600, 400, -22, -40}};
+  } cases[] = {{1024, 768, 190, 144}, {800, 600, 78, 60},     {640, 480, -2, 0},
+               {1023, 767, 189, 143}, {1920, 1080, 638, 300}, {600, 400, -22, -40}};
   for (const Case& c : cases) {
     gorimon::WindowPos p = CentreWindow(c.w, c.h, 644, 480);
     EXPECT_EQ(p.left, c.left) << c.w;
@@ -67,13 +67,13 @@ TEST(Startup, RandomSourceFirstValues) {
 
 TEST(Startup, TextTableBytes) {
   Game g;
-  const int bytes[gorimon::kTextCount] = {6,  6,  6,  6,  6,  6,  6,  8,  10, 6,  8,  30, 22, 41, 30, 26, 0,  20,
-                                          19, 22, 0,  10, 26, 24, 20, 0,  14, 18, 22, 26, 0,  0,  0,  0,  0,  0,
-                                          0,  0,  18, 26, 26, 20, 0,  0,  0,  20, 0,  0,  18, 0,  0,  22, 0,  26,
-                                          22, 8,  20, 0,  0,  0,  0,  0,  0,  0,  0,  22, 19, 24, 0,  0};
+  const int bytes[gorimon::kTextCount] = {6,  6,  6,  6,  6,  6,  6,  8, 10, 6,  8,  30, 22, 41, 30, 26, 0, 20,
+                                          19, 22, 0,  10, 26, 24, 20, 0, 14, 18, 22, 26, 0,  0,  0,  0,  0, 0,
+                                          0,  0,  18, 26, 26, 20, 0,  0, 0,  20, 0,  0,  18, 0,  0,  22, 0, 26,
+                                          22, 8,  20, 0,  0,  0,  0,  0, 0,  0,  0,  22, 19, 24, 0,  0};
   for (int i = 0; i < gorimon::kTextCount; ++i)
     EXPECT_EQ(g.form().texts[static_cast<size_t>(i)].size(), static_cast<size_t>(bytes[i])) << "slot " << i;
-  EXPECT_EQ(g.form().texts[0], "\x82\xdd \x82\xbb ");  // み そ, each padded with an ASCII space
+  EXPECT_EQ(g.form().texts[0], "\x82\xdd \x82\xbb ");        // み そ, each padded with an ASCII space
   EXPECT_EQ(g.form().texts[2], "\xc1\xac\xb0\xbc\xad\xb0");  // half-width katakana, one byte each
 }
 

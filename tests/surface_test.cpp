@@ -1,5 +1,7 @@
 // The drawing surface and text: clipping, mirrored copies, stretched copies,
 // shapes that behave like the classic raster operations, exact-colour text.
+#include "platform/surface.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -7,7 +9,6 @@
 #include <utility>
 
 #include "platform/font.h"
-#include "platform/surface.h"
 #include "support.h"
 
 using platform::Colour;
@@ -113,8 +114,8 @@ TEST(Surface, EllipseStaysInsideItsHalfOpenBoxAndIsClosed) {
 }
 
 TEST(Surface, LinesLeaveOutTheEndAndAreTheSameBothWays) {
-  const std::pair<int, int> ends[][2] = {{{1, 1}, {9, 4}}, {{2, 8}, {7, 1}}, {{0, 5}, {9, 5}}, {{4, 0}, {4, 9}},
-                                         {{1, 2}, {5, 4}}};
+  const std::pair<int, int> ends[][2] = {
+      {{1, 1}, {9, 4}}, {{2, 8}, {7, 1}}, {{0, 5}, {9, 5}}, {{4, 0}, {4, 9}}, {{1, 2}, {5, 4}}};
   for (const auto& e : ends) {
     Surface a(10, 10, 0), b(10, 10, 0);
     a.moveTo(e[0].first, e[0].second);
@@ -143,13 +144,13 @@ TEST(Surface, FloodFillIsFourConnectedAndStopsAtTheBorder) {
   EXPECT_EQ(s.pixel(4, 0), 0u);
   EXPECT_EQ(s.pixel(2, 2), 9u);
   Surface t = s;
-  s.floodFill(2, 2, 9, 7);  // starting on the border: nothing
+  s.floodFill(2, 2, 9, 7);   // starting on the border: nothing
   s.floodFill(-1, 3, 9, 7);  // outside: nothing
   EXPECT_EQ(Picture(s, 7), Picture(t, 7));
 }
 
 TEST(Font, PointsToPixels) {
-  const std::pair<int, int> cases[] = {{9, 12}, {10, 13}, {12, 16}, {13, 17}, {14, 19},
+  const std::pair<int, int> cases[] = {{9, 12},  {10, 13}, {12, 16}, {13, 17}, {14, 19},
                                        {15, 20}, {18, 24}, {20, 27}, {1, 1},   {68, 91}};
   for (auto [pt, px] : cases) EXPECT_EQ(platform::pointsToPixels(pt), px) << pt;
 }

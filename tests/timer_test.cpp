@@ -1,11 +1,11 @@
 // The scheduler's rules, which both hosts share.
+#include "platform/timer.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
-
-#include "platform/timer.h"
 
 namespace {
 
@@ -13,7 +13,8 @@ struct Fixture {
   platform::Scheduler s{4};
   std::vector<std::string> log;  // "t:index"
   Fixture() {
-    for (int i = 0; i < 4; ++i) s.setHandler(i, [this, i] { log.push_back(std::to_string(s.now()) + ":" + std::to_string(i)); });
+    for (int i = 0; i < 4; ++i)
+      s.setHandler(i, [this, i] { log.push_back(std::to_string(s.now()) + ":" + std::to_string(i)); });
   }
   // Replay-style: each tick runs at its own due time.
   void runUntil(int64_t t) {

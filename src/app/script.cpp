@@ -17,8 +17,8 @@ struct Named {
   int value;
 };
 constexpr Named kTypedKeys[] = {{"Enter", 13}, {"Space", 32}, {"Esc", 27}};
-constexpr Named kHeldKeys[] = {{"Left", platform::kVkLeft}, {"Right", platform::kVkRight},
-                               {"Up", platform::kVkUp},     {"Down", platform::kVkDown},
+constexpr Named kHeldKeys[] = {{"Left", platform::kVkLeft},   {"Right", platform::kVkRight},
+                               {"Up", platform::kVkUp},       {"Down", platform::kVkDown},
                                {"KP2", platform::kVkNumpad2}, {"KP4", platform::kVkNumpad4},
                                {"KP6", platform::kVkNumpad6}, {"KP8", platform::kVkNumpad8}};
 
@@ -140,9 +140,7 @@ bool ParseScript(std::istream& in, std::vector<ScriptLine>* out, ScriptError* er
           return fail("the shot path " + Shown(arg) + " must end in .png");
         line.path = arg;
         break;
-      case ScriptLine::End:
-        ended = true;
-        break;
+      case ScriptLine::End: ended = true; break;
     }
     out->push_back(std::move(line));
   }

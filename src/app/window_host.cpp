@@ -47,8 +47,8 @@ void DropMaximiseButton(SDL_Window* window) {
   } hints = {1 | 2, 2 | 4 | 8 | 32, 2 | 4 | 8 | 16 | 32, 0, 0};
   Display* dpy = info.info.x11.display;
   Atom atom = XInternAtom(dpy, "_MOTIF_WM_HINTS", False);
-  XChangeProperty(dpy, info.info.x11.window, atom, atom, 32, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(&hints), 5);
+  XChangeProperty(dpy, info.info.x11.window, atom, atom, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&hints),
+                  5);
   XFlush(dpy);
 }
 
@@ -76,8 +76,8 @@ class Presenter {
     renderer_ = SDL_CreateRenderer(window, -1, 0);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return;
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XBGR8888, SDL_TEXTUREACCESS_STREAMING, kViewWidth,
-                                 kViewHeight);
+    texture_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XBGR8888, SDL_TEXTUREACCESS_STREAMING, kViewWidth, kViewHeight);
     if (texture_) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   }
   ~Presenter() {
@@ -143,7 +143,8 @@ struct Stats {
   }
   void report(int frames) const {
     if (!on) return;
-    std::fprintf(stderr, "gorimon stats: first frame %lld ms, %d frames\n", static_cast<long long>(firstFrameMs), frames);
+    std::fprintf(stderr, "gorimon stats: first frame %lld ms, %d frames\n", static_cast<long long>(firstFrameMs),
+                 frames);
     for (int i = 0; i < 4; ++i)
       if (ticks[i] > 1)
         std::fprintf(stderr, "gorimon stats: Timer%d %d ticks, mean period %.3f ms\n", i + 1, ticks[i],
@@ -209,9 +210,9 @@ int RunWindow(const WindowOptions& options) {
     // same centre.
     const int shiftX = scale > 1 ? (form.Width - kViewWidth * scale) / 2 : 0;
     const int shiftY = scale > 1 ? (form.Height - kViewHeight * scale) / 2 : 0;
-    SDL_Window* window = SDL_CreateWindow(form.Caption.c_str(), form.Left + shiftX, form.Top + shiftY,
-                                          kViewWidth * scale, kViewHeight * scale,
-                                          SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Window* window =
+        SDL_CreateWindow(form.Caption.c_str(), form.Left + shiftX, form.Top + shiftY, kViewWidth * scale,
+                         kViewHeight * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
       Fail(std::string("cannot open the window: ") + SDL_GetError(), true);
       return 1;
@@ -299,8 +300,8 @@ int RunWindow(const WindowOptions& options) {
         }
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {
-          int ch = pad.button(static_cast<SDL_GameControllerButton>(ev.cbutton.button),
-                              ev.type == SDL_CONTROLLERBUTTONDOWN);
+          int ch =
+              pad.button(static_cast<SDL_GameControllerButton>(ev.cbutton.button), ev.type == SDL_CONTROLLERBUTTONDOWN);
           pad.apply(keys);
           if (ch >= 0) typed(ch);
           break;

@@ -24,8 +24,8 @@ void TForm1::DrawItemImage(int x, int y, int picture) {
 }
 
 void TForm1::DrawGuestImage(int x, int y, int picture) {
-  Image1.canvas.blit(Image2.canvas, {32 * picture, 32, 32 * picture + 32, 64},
-                     {Px(x), Px(y), Px(x) + 32, Px(y) + 32}, platform::Rop::Copy);
+  Image1.canvas.blit(Image2.canvas, {32 * picture, 32, 32 * picture + 32, 64}, {Px(x), Px(y), Px(x) + 32, Px(y) + 32},
+                     platform::Rop::Copy);
 }
 
 // Mask with AND (black silhouette, background kept), then the face with XOR:

@@ -6,11 +6,11 @@
 
 namespace gorimon {
 namespace {
-#include "sheet_a.xpm"
-#include "sheet_b.xpm"
+#include "icon128.xpm"
 #include "icon16.xpm"
 #include "icon32.xpm"
-#include "icon128.xpm"
+#include "sheet_a.xpm"
+#include "sheet_b.xpm"
 }  // namespace
 
 platform::Surface LoadSheetA() { return platform::LoadXpm(sheet_a_xpm, std::size(sheet_a_xpm)); }

@@ -6,8 +6,8 @@
 
 namespace gorimon {
 
-platform::Surface LoadSheetA();  // 320 x 65
-platform::Surface LoadSheetB();  // 193 x 97
+platform::Surface LoadSheetA();        // 320 x 65
+platform::Surface LoadSheetB();        // 193 x 97
 platform::Surface LoadIcon(int size);  // 16, 32 or 128
 
 }  // namespace gorimon

@@ -69,7 +69,8 @@ SdlSound::SdlSound() : folders_(CueFolders()) {
   }
   SDL_AudioCVT cvt;
   // Computed at the device rate: only format and channels need converting.
-  if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, deviceFormat_.freq, deviceFormat_.format, deviceFormat_.channels, deviceFormat_.freq) >= 0) {
+  if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, deviceFormat_.freq, deviceFormat_.format, deviceFormat_.channels,
+                        deviceFormat_.freq) >= 0) {
     cvt.len = n * 2;
     std::vector<Uint8> buf(static_cast<size_t>(cvt.len) * static_cast<size_t>(cvt.len_mult));
     std::memcpy(buf.data(), beep.data(), static_cast<size_t>(cvt.len));
@@ -96,8 +97,8 @@ bool SdlSound::load(const std::string& path, std::vector<Uint8>* out) const {
   if (!SDL_LoadWAV(path.c_str(), &fileFormat, &data, &len)) return false;
   bool ok = false;
   SDL_AudioCVT cvt;
-  if (len > 0 && SDL_BuildAudioCVT(&cvt, fileFormat.format, fileFormat.channels, fileFormat.freq, deviceFormat_.format, deviceFormat_.channels,
-                                   deviceFormat_.freq) >= 0) {
+  if (len > 0 && SDL_BuildAudioCVT(&cvt, fileFormat.format, fileFormat.channels, fileFormat.freq, deviceFormat_.format,
+                                   deviceFormat_.channels, deviceFormat_.freq) >= 0) {
     std::vector<Uint8> buf(static_cast<size_t>(len) * static_cast<size_t>(cvt.len_mult));
     std::memcpy(buf.data(), data, len);
     cvt.len = static_cast<int>(len);

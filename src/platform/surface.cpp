@@ -20,8 +20,8 @@ void Surface::fillRect(Rect r, Colour c) {
 namespace {
 
 template <Rop R>
-void BlitRows(const Colour* src, int srcWidth, int srcHeight, Colour* dst, int dstWidth, const int* sxs, int x0,
-              int x1, int y0, int y1, const int* sys) {
+void BlitRows(const Colour* src, int srcWidth, int srcHeight, Colour* dst, int dstWidth, const int* sxs, int x0, int x1,
+              int y0, int y1, const int* sys) {
   for (int y = y0; y < y1; ++y) {
     int sy = sys[y - y0];
     if (sy < 0 || sy >= srcHeight) continue;
@@ -56,9 +56,15 @@ void Surface::blit(const Surface& src, Rect s, Rect d, Rop rop) {
   for (int y = y0; y < y1; ++y) sys[y - y0] = s.top + stepY * ((y - d.top) * rows / dh);
   const Colour* sp = src.pixels_.data();
   switch (rop) {
-    case Rop::Copy: BlitRows<Rop::Copy>(sp, src.width_, src.height_, pixels_.data(), width_, sxs, x0, x1, y0, y1, sys); break;
-    case Rop::And: BlitRows<Rop::And>(sp, src.width_, src.height_, pixels_.data(), width_, sxs, x0, x1, y0, y1, sys); break;
-    case Rop::Xor: BlitRows<Rop::Xor>(sp, src.width_, src.height_, pixels_.data(), width_, sxs, x0, x1, y0, y1, sys); break;
+    case Rop::Copy:
+      BlitRows<Rop::Copy>(sp, src.width_, src.height_, pixels_.data(), width_, sxs, x0, x1, y0, y1, sys);
+      break;
+    case Rop::And:
+      BlitRows<Rop::And>(sp, src.width_, src.height_, pixels_.data(), width_, sxs, x0, x1, y0, y1, sys);
+      break;
+    case Rop::Xor:
+      BlitRows<Rop::Xor>(sp, src.width_, src.height_, pixels_.data(), width_, sxs, x0, x1, y0, y1, sys);
+      break;
   }
   touch();
 }
@@ -113,8 +119,7 @@ void Surface::ellipse(Rect box, Colour pen, std::optional<Colour> brush) {
     return;
   }
   std::vector<std::pair<int, int>> outline;
-  ellipseOutline(box.left, box.top, box.right - 1, box.bottom - 1,
-                 [&](int x, int y) { outline.emplace_back(x, y); });
+  ellipseOutline(box.left, box.top, box.right - 1, box.bottom - 1, [&](int x, int y) { outline.emplace_back(x, y); });
   if (brush) {
     std::vector<int> lo(h, box.right), hi(h, box.left - 1);
     for (auto [x, y] : outline) {
