@@ -296,28 +296,32 @@ MISO_PAL = {'o': '3A1408', 'R': 'A8401C', 'r': 'D0663A', 'e': 'E88050',
             'u': 'FFF8E0', 'U': 'E0D0A8', 'w': 'FFFFFF', 'v': 'C8FFE4'}
 
 
+# Left half of the bowl that miso and ramen share; 'e' is its inner rim.
+BOWL_HALF = [
+    '..........oooooo',
+    '.......ooorrrrrr',
+    '.....oorrrdddddd',
+    '....orrdddssssss',
+    '...ordssssssssss',
+    '...oedssssssssss',
+    '...oerssssssssss',
+    '...oerrsssssssss',
+    '...oeRrrrrssssss',
+    '...oeRRRrrrrrrrr',
+    '....oeRRRRRRRRRR',
+    '....oeRRRRRRRRRR',
+    '.....oeRRRRRRRRR',
+    '......oeRRRRRRRR',
+    '.......ooeRRRRRR',
+    '........ooDDDDDD',
+    '.........oFFFFFF',
+    '.........ooooooo',
+]
+
+
 def item_miso():
     img = Img(32, 32, FLOOR)
-    bowl = mirror([
-        '..........oooooo',
-        '.......ooorrrrrr',
-        '.....oorrrdddddd',
-        '....orrdddssssss',
-        '...ordssssssssss',
-        '...oedssssssssss',
-        '...oerssssssssss',
-        '...oerrsssssssss',
-        '...oeRrrrrssssss',
-        '...oeRRRrrrrrrrr',
-        '....oeRRRRRRRRRR',
-        '....oeRRRRRRRRRR',
-        '.....oeRRRRRRRRR',
-        '......oeRRRRRRRR',
-        '.......ooeRRRRRR',
-        '........ooDDDDDD',
-        '.........oFFFFFF',
-        '.........ooooooo',
-    ], swap={'e': 'D'})
+    bowl = mirror(BOWL_HALF, swap={'e': 'D'})
     draw(img, bowl, MISO_PAL, 0, 12, 'miso')
     draw(img, [
         '..........SSSSSSSSSSSS..........',
@@ -675,26 +679,7 @@ RAMEN_PAL = {'o': '3C3C58', 'R': 'FFFFFF', 'r': 'FFFFFF', 'e': 'FFFFFF',
 
 def item_ramen():
     img = Img(32, 32, FLOOR)
-    bowl = mirror([
-        '..........oooooo',
-        '.......ooorrrrrr',
-        '.....oorrrdddddd',
-        '....orrdddssssss',
-        '...ordssssssssss',
-        '...oedssssssssss',
-        '...oerssssssssss',
-        '...oerrsssssssss',
-        '...oeRrrrrssssss',
-        '...oeRRRrrrrrrrr',
-        '....oeRRRRRRRRRR',
-        '....oeRRRRRRRRRR',
-        '.....oeRRRRRRRRR',
-        '......oeRRRRRRRR',
-        '.......ooeRRRRRR',
-        '........ooDDDDDD',
-        '.........oFFFFFF',
-        '.........ooooooo',
-    ], swap={'e': 'D'})
+    bowl = mirror(BOWL_HALF, swap={'e': 'D'})
     draw(img, bowl, RAMEN_PAL, 0, 12, 'ramen')
     # red key pattern band under the rim
     key = ['mmmm', '...m', 'mm.m', 'm..m', 'mmmm']
