@@ -32,6 +32,15 @@ struct Play : Game {
       for (int b = 0; b < 4; ++b) form().cell(x + a, y + b) = static_cast<uint8_t>(4 * p + (a / 2) * 2 + b / 2);
   }
   void hold(int vk, bool down = true) { session.keys().set(vk, down); }
+  // Puts cook 0 at (x, y) with step (dx, dy), not chasing.
+  void placeCook(int x, int y, int dx, int dy) {
+    TForm1& f = form();
+    f.cookX[0] = x;
+    f.cookY[0] = y;
+    f.cookDX[0] = dx;
+    f.cookDY[0] = dy;
+    f.cookGoalX[0] = 0;
+  }
 };
 
 }  // namespace
@@ -268,10 +277,7 @@ TEST(Cooks, Sight) {
     Play g;
     TForm1& f = g.form();
     f.cookIndex = 0;
-    f.cookX[0] = c.cx;
-    f.cookY[0] = c.cy;
-    f.cookDX[0] = c.dx;
-    f.cookDY[0] = c.dy;
+    g.placeCook(c.cx, c.cy, c.dx, c.dy);
     f.playerX = c.px;
     f.playerY = c.py;
     f.CookLookout();
@@ -288,10 +294,7 @@ TEST(Cooks, ChaseStopsAtTheGoal) {
   Play g;
   TForm1& f = g.form();
   f.cookCount = 1;
-  f.cookX[0] = 30;
-  f.cookY[0] = 32;
-  f.cookDX[0] = 1;
-  f.cookDY[0] = 0;
+  g.placeCook(30, 32, 1, 0);
   f.playerX = 27;
   f.playerY = 32;
   f.MoveCooks();  // sees him: steps left, goal (27, 32)
@@ -313,10 +316,7 @@ TEST(Cooks, HeadOnMeetingsAlwaysTouch) {
     Play g;
     TForm1& f = g.form();
     f.cookCount = 1;
-    f.cookX[0] = 36 + distance;
-    f.cookY[0] = 32;
-    f.cookDX[0] = -1;
-    f.cookDY[0] = 0;
+    g.placeCook(36 + distance, 32, -1, 0);
     f.playerX = 36;  // he has just stepped right
     f.playerY = 32;
     f.outcome = 0;
@@ -335,11 +335,7 @@ TEST(Cooks, WarpsAndSlotThree) {
     Play g;
     TForm1& f = g.form();
     f.cookCount = 1;
-    f.cookX[0] = c.x;
-    f.cookY[0] = c.y;
-    f.cookDX[0] = c.dx;
-    f.cookDY[0] = c.dy;
-    f.cookGoalX[0] = 0;
+    g.placeCook(c.x, c.y, c.dx, c.dy);
     f.playerX = 36;
     f.playerY = 26;
     f.MoveCooks();

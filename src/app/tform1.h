@@ -12,8 +12,6 @@
 namespace gorimon {
 
 constexpr const char* kCaptionUtf8 = "ごりもんのラーメン屋";
-constexpr int kSurfaceWidth = 644;  // the display bitmap; screens paint 640 of it
-constexpr int kSurfaceHeight = 480;
 constexpr int kViewWidth = 640;  // what the window shows
 constexpr int kViewHeight = 480;
 

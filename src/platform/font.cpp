@@ -203,8 +203,6 @@ std::unique_ptr<Font> Font::open() {
 Font::Font(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Font::~Font() = default;
 
-const std::string& Font::familyName() const { return impl_->family; }
-const std::string& Font::path() const { return impl_->file; }
 int Font::lineHeight(int ppem) const { return impl_->ascent(ppem) + impl_->descent(ppem); }
 
 int Font::measure(int points, bool bold, const std::string& sjis) {

@@ -39,8 +39,6 @@ class Font {
   int measure(int points, bool bold, const std::string& sjis);
   // Ascent + descent of the cell box at this pixel size.
   int lineHeight(int ppem) const;
-  const std::string& familyName() const;
-  const std::string& path() const;
 
   struct Impl;
 

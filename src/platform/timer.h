@@ -26,7 +26,6 @@ class Timer {
   void setInterval(int ms);
   void start();
   void stop() { enabled_ = false; }
-  void setEnabled(bool on) { on ? start() : stop(); }
 
  private:
   friend class Scheduler;
