@@ -154,6 +154,14 @@ struct Stats {
 
 int RunWindow(const WindowOptions& options) {
   Stats stats;
+  // Xlib's default handler ends the process on any protocol error, even a
+  // harmless one at shutdown (a wake-up sent to a window just destroyed).
+  // Installed before SDL starts, so SDL chains to it and puts it back, not
+  // the default, when it shuts down.
+  XSetErrorHandler([](Display*, XErrorEvent* e) {
+    std::fprintf(stderr, "gorimon: X error %d (request %d) ignored\n", e->error_code, e->request_code);
+    return 0;
+  });
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     Fail(std::string("no display: ") + SDL_GetError() + " (is DISPLAY set?)", false);
     return 1;
@@ -161,12 +169,6 @@ int RunWindow(const WindowOptions& options) {
   struct QuitSdl {
     ~QuitSdl() { SDL_Quit(); }
   } quitSdl;
-  // Xlib's default handler ends the process on any protocol error, even a
-  // harmless one at shutdown: report it and play on.
-  XSetErrorHandler([](Display*, XErrorEvent* e) {
-    std::fprintf(stderr, "gorimon: X error %d (request %d) ignored\n", e->error_code, e->request_code);
-    return 0;
-  });
   // Without a display SDL quietly picks an invisible driver: that is no
   // display to us, unless someone asked for it by name.
   const char* driver = SDL_GetCurrentVideoDriver();
