@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "platform/freetype/freetype_face.h"
 #include "bot.h"
 #include "support.h"
 
@@ -47,7 +48,7 @@ void ZoomBannerWarm(benchmark::State& state) {
   TForm1& f = g.form();
   f.Timer4.stop();
   f.phase = 999;  // no screen follows the banner
-  const std::string text = gorimon::Sj(" ＧＡＭＥ ＯＶＥＲ");
+  const std::string text = f.Sj(" ＧＡＭＥ ＯＶＥＲ");
   for (auto _ : state) {
     f.StartBanner(325, 220, 0xFFA000, text);
     for (int i = 0; i < 74; ++i) f.Timer3Timer();
@@ -56,10 +57,10 @@ void ZoomBannerWarm(benchmark::State& state) {
 BENCHMARK(ZoomBannerWarm)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void ZoomBannerCold(benchmark::State& state) {
-  const std::string text = gorimon::Sj("　　Ｃ Ｌ Ｅ Ａ Ｒ");
+  const std::string text = platform::toCp932("　　Ｃ Ｌ Ｅ Ａ Ｒ");
   for (auto _ : state) {
     state.PauseTiming();
-    auto font = platform::Font::open();  // an empty glyph cache
+    auto font = platform::OpenSystemFont();  // an empty glyph cache
     gorimon::test::RecordingSound sound;
     auto session = std::make_unique<gorimon::ReplaySession>(*font, sound, nullptr);
     TForm1& f = session->form();

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/replay.h"
-#include "app/tform1.h"
+#include "host/replay.h"
+#include "form/tform1.h"
 
 namespace gorimon::test {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/input.h"
-#include "app/options.h"
+#include "host/input.h"
+#include "host/options.h"
 
 using gorimon::Options;
 

@@ -224,7 +224,7 @@ TEST(Banner, StepsSizesAndPlaces) {
   g.runTo(6160);
   TForm1& f = g.form();
   f.phase = 999;  // a phase FinishBanner ignores
-  const std::string text = gorimon::Sj(" ＧＡＭＥ ＯＶＥＲ");
+  const std::string text = g.form().Sj(" ＧＡＭＥ ＯＶＥＲ");
   ASSERT_EQ(text.size(), 18u);
   Surface blank(644, 480, 0x000000);
   f.Image1.canvas = blank;

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/sdl_sound.h"
+#include "host/sdl_sound.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/tform1.h"
+#include "form/tform1.h"
 #include "support.h"
 
 using gorimon::CentreWindow;

@@ -1,9 +1,10 @@
+#include "platform/freetype/freetype_face.h"
 #include "support.h"
 
 namespace gorimon::test {
 
 platform::Font& SharedFont() {
-  static std::unique_ptr<platform::Font> font = platform::Font::open();
+  static std::unique_ptr<platform::Font> font = platform::OpenSystemFont();
   return *font;
 }
 

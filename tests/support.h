@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/replay.h"
-#include "platform/font.h"
+#include "host/replay.h"
+#include "platform/text.h"
 
 namespace gorimon::test {
 

@@ -8,7 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/font.h"
+#include "platform/freetype/freetype_face.h"
+#include "platform/text.h"
 #include "support.h"
 
 using platform::Colour;

@@ -2,7 +2,7 @@
 // the wall and occupancy tests, and placing, removing and redrawing items.
 // The grid doubles as the floor's tile map: a cell's code is the tile that
 // shows it, item quarters included.
-#include "app/tform1.h"
+#include "form/tform1.h"
 
 namespace gorimon {
 

@@ -1,7 +1,7 @@
 // The zoom banner: a text that grows from 1 to 68 points, one point per
 // 20 ms tick, each size left on the surface under the next, with a shadow
 // four pixels right and below. Six more ticks wait, then FinishBanner.
-#include "app/tform1.h"
+#include "form/tform1.h"
 
 namespace gorimon {
 

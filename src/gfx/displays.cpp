@@ -2,7 +2,7 @@
 // the order balloon, the queue of customers and the burst of rings.
 #include <string>
 
-#include "app/tform1.h"
+#include "form/tform1.h"
 
 namespace gorimon {
 

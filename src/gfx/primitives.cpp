@@ -1,6 +1,6 @@
 // Picture primitives: tiles, items, customers and masked faces, placed by
 // grid position (pixel = 8 * grid + 16).
-#include "app/tform1.h"
+#include "form/tform1.h"
 
 namespace gorimon {
 

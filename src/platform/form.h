@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "platform/font.h"
+#include "platform/text.h"
 #include "platform/surface.h"
 #include "platform/timer.h"
 

@@ -1,7 +1,7 @@
 // The cooks: they walk straight, turn at random into free sides, bounce off
 // walls, chase the old man while they see him along a row or column, and end
 // the game on touching him.
-#include "app/tform1.h"
+#include "form/tform1.h"
 
 namespace gorimon {
 

@@ -1,5 +1,5 @@
 // Setting up a day of play and drawing a customer's order.
-#include "app/tform1.h"
+#include "form/tform1.h"
 
 namespace gorimon {
 

@@ -1,5 +1,5 @@
 // Collecting ordered items, serving customers, and the two ends of play.
-#include "app/tform1.h"
+#include "form/tform1.h"
 
 namespace gorimon {
 

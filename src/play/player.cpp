@@ -1,5 +1,5 @@
 // The game tick and the old man's movement.
-#include "app/tform1.h"
+#include "form/tform1.h"
 
 namespace gorimon {
 

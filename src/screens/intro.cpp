@@ -2,7 +2,7 @@
 // forming one customer a tick; after 40 ticks play starts.
 #include <string>
 
-#include "app/tform1.h"
+#include "form/tform1.h"
 
 namespace gorimon {
 

@@ -2,20 +2,14 @@
 // timer, the end of a zoom banner, and pause and resume.
 //   0..33 title, 40..80 day intro, 100 play, 200 clear banner,
 //   500 game-over banner and menu, 1000..1500 tutorial.
-#include "app/tform1.h"
+#include "form/tform1.h"
+#include "screens/lines.h"
 
 namespace gorimon {
 
 namespace {
 
 constexpr uint8_t kEnter = 13, kSpace = 32, kEsc = 27;
-
-struct MenuLine {
-  const char* text;
-  int x, y;
-  platform::Colour colour;
-  int size;
-};
 
 // Shadow first, then the face one pixel away.
 constexpr MenuLine kTitleMenu[] = {
@@ -36,19 +30,7 @@ constexpr MenuLine kGameOverMenu[] = {
     {"[ENTER] ゲームを始める", 326, 275, 0x0099EE, 19},
 };
 
-constexpr MenuLine kPauseTexts[] = {
-    {"Ｐ Ａ Ｕ Ｓ Ｅ", 183, 103, 0x0000AA, 40},
-    {"Ｐ Ａ Ｕ Ｓ Ｅ", 180, 100, 0x0000FF, 40},
-    {"［ＥＳＣ］キーで再開します", 163, 223, 0x0000AA, 20},
-    {"［ＥＳＣ］キーで再開します", 160, 220, 0x0000FF, 20},
-};
-
 }  // namespace
-
-template <size_t N>
-static void DrawLines(TForm1& f, const MenuLine (&lines)[N]) {
-  for (const MenuLine& l : lines) f.DrawText(l.x, l.y, l.size, l.colour, Sj(l.text));
-}
 
 void TForm1::Neryoku(uint8_t key) {
   if (menuKeysOn == 1) {
@@ -98,27 +80,6 @@ void TForm1::FinishBanner() {
     score = 0;
     menuKeysOn = 1;
   }
-}
-
-void TForm1::PauseGame() {
-  if (paused != 0) return;
-  if (!((phase >= 40 && phase <= 80) || phase == 100)) return;
-  paused = 1;
-  Timer1.stop();
-  Timer4.stop();
-  Image4.canvas.blit(Image1.canvas, {0, 0, kViewWidth, kViewHeight}, {0, 0, kViewWidth, kViewHeight},
-                     platform::Rop::Copy);
-  DrawLines(*this, kPauseTexts);
-}
-
-void TForm1::ResumeGame() {
-  paused = 0;
-  Image1.canvas.blit(Image4.canvas, {0, 0, kViewWidth, kViewHeight}, {0, 0, kViewWidth, kViewHeight},
-                     platform::Rop::Copy);
-  if (phase == 100)
-    Timer1.start();
-  else
-    Timer4.start();
 }
 
 }  // namespace gorimon

@@ -1,6 +1,6 @@
 // The title screen: tagline, credit, the big face walking down the middle,
 // then the two halves of the title zooming in (the menu follows the second).
-#include "app/tform1.h"
+#include "form/tform1.h"
 
 namespace gorimon {
 

@@ -1,7 +1,7 @@
 // The tutorial: a scripted demo under the shop curtain. The old man talks in
 // balloons, meets his cooks, walks over the items picking an example order,
 // and explains the keys; 500 ticks, then it starts over.
-#include "app/tform1.h"
+#include "form/tform1.h"
 
 namespace gorimon {
 

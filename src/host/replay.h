@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/script.h"
-#include "app/tform1.h"
+#include "host/script.h"
+#include "form/tform1.h"
 
 namespace gorimon {
 

@@ -1,4 +1,4 @@
-#include "app/options.h"
+#include "host/options.h"
 
 namespace gorimon {
 

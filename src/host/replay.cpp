@@ -1,11 +1,12 @@
-#include "app/replay.h"
+#include "platform/freetype/freetype_face.h"
+#include "host/replay.h"
 
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
-#include "app/view.h"
+#include "form/view.h"
 #include "platform/png.h"
 
 namespace gorimon {
@@ -77,7 +78,11 @@ void AppendArray(std::string& s, const char* key, const Array& a) {
 void ReplaySession::writeTrace(const char* ev) {
   if (!trace_) return;
   const TForm1& f = *form_;
-  std::string s = "{\"t\":" + std::to_string(scheduler_.now()) + ",\"ev\":\"" + ev + "\"";
+  std::string s = "{\"t\":";
+  s += std::to_string(scheduler_.now());
+  s += ",\"ev\":\"";
+  s += ev;
+  s += '"';
   Append(s, "phase", f.phase);
   Append(s, "paused", f.paused);
   Append(s, "menuKeysOn", f.menuKeysOn);
@@ -123,7 +128,15 @@ void ReplaySession::writeTrace(const char* ev) {
   s += ",\"items\":[";
   for (int k = 0; k < 8; ++k) {
     if (k) s += ',';
-    s += seen[k] ? "[" + std::to_string(found[k][0]) + "," + std::to_string(found[k][1]) + "]" : "null";
+    if (!seen[k]) {
+      s += "null";
+      continue;
+    }
+    s += '[';
+    s += std::to_string(found[k][0]);
+    s += ',';
+    s += std::to_string(found[k][1]);
+    s += ']';
   }
   s += ']';
   Append(s, "label", f.Label1.Visible ? 1 : 0);
@@ -161,7 +174,7 @@ int RunReplay(const std::string& scriptPath, const std::string& tracePath, std::
 
   std::unique_ptr<platform::Font> font;
   try {
-    font = platform::Font::open();
+    font = platform::OpenSystemFont();
   } catch (const std::exception& e) {
     err << "gorimon: " << e.what() << "\n";
     return 1;

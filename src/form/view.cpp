@@ -1,4 +1,4 @@
-#include "app/view.h"
+#include "form/view.h"
 
 namespace gorimon {
 

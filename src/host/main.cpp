@@ -3,9 +3,9 @@
 #include <exception>
 #include <iostream>
 
-#include "app/options.h"
-#include "app/replay.h"
-#include "app/window_host.h"
+#include "host/options.h"
+#include "host/replay.h"
+#include "host/window_host.h"
 
 #ifndef GORIMON_VERSION
 #define GORIMON_VERSION "0.0"

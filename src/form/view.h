@@ -2,7 +2,7 @@
 // top. Both hosts present exactly this, so shots match the window.
 #pragma once
 
-#include "app/tform1.h"
+#include "form/tform1.h"
 
 namespace gorimon {
 

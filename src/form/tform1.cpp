@@ -1,9 +1,8 @@
 // Construction of the main window, the one-time set-up, sound cues and the
 // routing of the four timers.
-#include "app/tform1.h"
+#include "form/tform1.h"
 
 #include <cstring>
-#include <unordered_map>
 
 #include "gfx/sheets.h"
 
@@ -11,13 +10,6 @@ namespace gorimon {
 
 WindowPos CentreWindow(int screenWidth, int screenHeight, int windowWidth, int windowHeight) {
   return {screenWidth / 2 - windowWidth / 2, screenHeight / 2 - windowHeight / 2};
-}
-
-const std::string& Sj(const char* utf8) {
-  static std::unordered_map<const char*, std::string> cache;
-  auto it = cache.find(utf8);
-  if (it == cache.end()) it = cache.emplace(utf8, platform::toCp932(utf8)).first;
-  return it->second;
 }
 
 TForm1::TForm1(const platform::Services& services)
@@ -98,9 +90,5 @@ void TForm1::PlayCue(uint32_t cue) {
 }
 
 bool TForm1::KeyHeld(int vk) const { return services_.keys.held(vk); }
-
-void TForm1::PauseAtEndOfTick() {
-  if (!Active) PauseGame();
-}
 
 }  // namespace gorimon

@@ -1,4 +1,4 @@
-#include "app/input.h"
+#include "host/input.h"
 
 #include <algorithm>
 

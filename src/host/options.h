@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/window_host.h"
+#include "host/window_host.h"
 
 namespace gorimon {
 

@@ -1,4 +1,4 @@
-#include "platform/sdl_sound.h"
+#include "host/sdl_sound.h"
 
 #include <unistd.h>
 

@@ -22,9 +22,6 @@ struct WindowPos {
 };
 WindowPos CentreWindow(int screenWidth, int screenHeight, int windowWidth, int windowHeight);
 
-// UTF-8 literal to code page 932 bytes, converted once per literal.
-const std::string& Sj(const char* utf8);
-
 class TForm1 : public platform::Form, public GameState {
  public:
   explicit TForm1(const platform::Services& services);
@@ -55,6 +52,9 @@ class TForm1 : public platform::Form, public GameState {
   int Rand15() { return random_.next(); }
   uint32_t randomState() const { return random_.state(); }
   platform::Font& font() { return services_.font; }
+  // A UTF-8 string literal as code page 932 bytes, converted once per
+  // literal: string literals only (see the note at the top).
+  const std::string& Sj(const char* utf8) { return services_.font.encodeLiteral(utf8); }
 
   // floor/
   void BuildFloor();

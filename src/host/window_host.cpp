@@ -1,4 +1,5 @@
-#include "app/window_host.h"
+#include "platform/freetype/freetype_face.h"
+#include "host/window_host.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -13,11 +14,11 @@
 #include <optional>
 #include <string>
 
-#include "app/input.h"
-#include "app/tform1.h"
-#include "app/view.h"
+#include "host/input.h"
+#include "form/tform1.h"
+#include "form/view.h"
 #include "gfx/sheets.h"
-#include "platform/sdl_sound.h"
+#include "host/sdl_sound.h"
 
 namespace gorimon {
 
@@ -185,7 +186,7 @@ int RunWindow(const WindowOptions& options) {
 
   std::unique_ptr<platform::Font> font;
   try {
-    font = platform::Font::open();
+    font = platform::OpenSystemFont();
   } catch (const std::exception& e) {
     Fail(e.what(), true);
     return 1;

@@ -1,0 +1,45 @@
+// Pause and resume. Esc pauses during a day's intro and play; a window that
+// lost its focus pauses at the end of the tick it was in, once that tick has
+// finished its whole step. The picture underneath waits in Image4.
+#include "form/tform1.h"
+#include "screens/lines.h"
+
+namespace gorimon {
+
+namespace {
+
+constexpr MenuLine kPauseTexts[] = {
+    {"Ｐ Ａ Ｕ Ｓ Ｅ", 183, 103, 0x0000AA, 40},
+    {"Ｐ Ａ Ｕ Ｓ Ｅ", 180, 100, 0x0000FF, 40},
+    {"［ＥＳＣ］キーで再開します", 163, 223, 0x0000AA, 20},
+    {"［ＥＳＣ］キーで再開します", 160, 220, 0x0000FF, 20},
+};
+
+}  // namespace
+
+void TForm1::PauseGame() {
+  if (paused != 0) return;
+  if (!((phase >= 40 && phase <= 80) || phase == 100)) return;
+  paused = 1;
+  Timer1.stop();
+  Timer4.stop();
+  Image4.canvas.blit(Image1.canvas, {0, 0, kViewWidth, kViewHeight}, {0, 0, kViewWidth, kViewHeight},
+                     platform::Rop::Copy);
+  DrawLines(*this, kPauseTexts);
+}
+
+void TForm1::ResumeGame() {
+  paused = 0;
+  Image1.canvas.blit(Image4.canvas, {0, 0, kViewWidth, kViewHeight}, {0, 0, kViewWidth, kViewHeight},
+                     platform::Rop::Copy);
+  if (phase == 100)
+    Timer1.start();
+  else
+    Timer4.start();
+}
+
+void TForm1::PauseAtEndOfTick() {
+  if (!Active) PauseGame();
+}
+
+}  // namespace gorimon
