@@ -1,5 +1,6 @@
-#include "platform/freetype/freetype_face.h"
 #include "support.h"
+
+#include "platform/freetype/freetype_face.h"
 
 namespace gorimon::test {
 

@@ -1,4 +1,3 @@
-#include "platform/freetype/freetype_face.h"
 #include "host/replay.h"
 
 #include <cstring>
@@ -7,6 +6,7 @@
 #include <sstream>
 
 #include "form/view.h"
+#include "platform/freetype/freetype_face.h"
 #include "platform/png.h"
 
 namespace gorimon {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/script.h"
 #include "form/tform1.h"
+#include "host/script.h"
 
 namespace gorimon {
 

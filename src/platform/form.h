@@ -6,8 +6,8 @@
 #include <array>
 #include <string>
 
-#include "platform/text.h"
 #include "platform/surface.h"
+#include "platform/text.h"
 #include "platform/timer.h"
 
 namespace platform {
