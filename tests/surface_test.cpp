@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <utility>
@@ -77,6 +79,44 @@ TEST(Surface, RasterOperationsAndClipping) {
   dst.fillRect({-5, -5, 1, 9}, 0x123456);
   EXPECT_EQ(dst.pixel(0, 2), 0x123456u);
   EXPECT_EQ(dst.pixel(1, 2), 0xFF00FFu);
+}
+
+// Every copy, whatever path it takes (whole rows, mirrored rows, doubled
+// pixels), lands exactly where the per-pixel rule puts it: destination pixel
+// (x, y) takes source column left + step * ((x - d.left) * cols / width),
+// and the row likewise, if that lies on the source; otherwise it stays.
+TEST(Surface, CopiesFollowThePerPixelRuleAtEveryEdge) {
+  Surface src(7, 5);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 7; ++x) src.setPixel(x, y, Colour(0x10101 * (16 * y + x + 1)));
+  const std::pair<int, int> columns[] = {{0, 7}, {6, -1}, {-2, 4}, {5, 9}, {8, 2}, {3, -3}, {2, 3}};
+  const std::pair<int, int> rows[] = {{0, 5}, {4, -1}, {-2, 3}, {3, 7}, {6, 1}, {2, -2}, {1, 2}};
+  const std::pair<int, int> places[] = {{-5, -4}, {-1, 0}, {0, 2}, {3, -1}, {8, 6}, {4, 4}};
+  for (auto [sl, sr] : columns)
+    for (auto [st, sb] : rows)
+      for (auto [dx, dy] : places)
+        for (int scale = 1; scale <= 2; ++scale)
+          for (Rop rop : {Rop::Copy, Rop::And, Rop::Xor}) {
+            const Rect s{sl, st, sr, sb};
+            const int cols = std::abs(sr - sl), rws = std::abs(sb - st);
+            const Rect d{dx, dy, dx + scale * cols, dy + scale * rws};
+            Surface dst(12, 9);
+            for (int y = 0; y < 9; ++y)
+              for (int x = 0; x < 12; ++x) dst.setPixel(x, y, Colour(0xF0F0F0 ^ (0x030507 * (x + 12 * y))));
+            Surface want = dst;
+            for (int y = std::max(d.top, 0); y < std::min(d.bottom, 9); ++y)
+              for (int x = std::max(d.left, 0); x < std::min(d.right, 12); ++x) {
+                int sx = sl + (sr > sl ? 1 : -1) * ((x - d.left) * cols / (d.right - d.left));
+                int sy = st + (sb > st ? 1 : -1) * ((y - d.top) * rws / (d.bottom - d.top));
+                if (!src.contains(sx, sy)) continue;
+                Colour v = src.pixel(sx, sy), w = want.pixel(x, y);
+                want.setPixel(x, y, rop == Rop::Copy ? v : rop == Rop::And ? (w & v) : (w ^ v));
+              }
+            dst.blit(src, s, d, rop);
+            ASSERT_TRUE(std::equal(dst.pixels(), dst.pixels() + 12 * 9, want.pixels()))
+                << "source " << sl << "," << st << "," << sr << "," << sb << " at " << dx << "," << dy << " scale "
+                << scale << " rop " << int(rop);
+          }
 }
 
 TEST(Surface, SmallCirclesMatchTheOldPlatform) {

@@ -1,6 +1,7 @@
 #include "platform/surface.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <utility>
 
@@ -20,8 +21,31 @@ void Surface::fillRect(Rect r, Colour c) {
 namespace {
 
 template <Rop R>
-void BlitRows(const Colour* src, int srcWidth, int srcHeight, Colour* dst, int dstWidth, const int* sxs, int x0, int x1,
-              int y0, int y1, const int* sys) {
+inline void Combine(Colour& d, Colour s) {
+  if constexpr (R == Rop::Copy) d = s;
+  if constexpr (R == Rop::And) d &= s;
+  if constexpr (R == Rop::Xor) d ^= s;
+}
+
+// One-to-one rows: plain loops over contiguous pixels that the compiler
+// turns into vector code. A reversed row reads its source right to left.
+template <Rop R>
+void CopyRows(Colour* __restrict dst, int dstPitch, const Colour* __restrict src, int srcPitch, int n, int rows,
+              bool reversed) {
+  for (int y = 0; y < rows; ++y, dst += dstPitch, src += srcPitch) {
+    Colour* __restrict d = dst;
+    const Colour* __restrict s = src;
+    if (reversed)
+      for (int i = 0; i < n; ++i) Combine<R>(d[i], s[-i]);
+    else
+      for (int i = 0; i < n; ++i) Combine<R>(d[i], s[i]);
+  }
+}
+
+// Any other size: every pixel through the column and row maps.
+template <Rop R>
+void MapRows(const Colour* src, int srcWidth, int srcHeight, Colour* dst, int dstWidth, const int* sxs, int x0, int x1,
+             int y0, int y1, const int* sys) {
   for (int y = y0; y < y1; ++y) {
     int sy = sys[y - y0];
     if (sy < 0 || sy >= srcHeight) continue;
@@ -30,10 +54,20 @@ void BlitRows(const Colour* src, int srcWidth, int srcHeight, Colour* dst, int d
     for (int x = x0; x < x1; ++x) {
       int sx = sxs[x - x0];
       if (sx < 0 || sx >= srcWidth) continue;
-      if constexpr (R == Rop::Copy) drow[x] = srow[sx];
-      if constexpr (R == Rop::And) drow[x] &= srow[sx];
-      if constexpr (R == Rop::Xor) drow[x] ^= srow[sx];
+      Combine<R>(drow[x], srow[sx]);
     }
+  }
+}
+
+// Narrows [lo, hi) of destination positions to those whose source position
+// first + step * (p - origin) lies in [0, size).
+void ClipToSource(int& lo, int& hi, int origin, int first, int step, int size) {
+  if (step > 0) {
+    lo = std::max(lo, origin - first);
+    hi = std::min(hi, origin - first + size);
+  } else {
+    lo = std::max(lo, origin + first - size + 1);
+    hi = std::min(hi, origin + first + 1);
   }
 }
 
@@ -47,6 +81,24 @@ void Surface::blit(const Surface& src, Rect s, Rect d, Rop rop) {
   int y0 = std::max(d.top, 0), y1 = std::min(d.bottom, height_);
   int x0 = std::max(d.left, 0), x1 = std::min(d.right, width_);
   if (x0 >= x1 || y0 >= y1) return;
+  touch();
+  if (dw == cols && dh == rows && &src != this) {
+    // The common case (tiles, items, faces, whole pictures): the source
+    // range clipped once, then whole rows.
+    ClipToSource(x0, x1, d.left, s.left, stepX, src.width_);
+    ClipToSource(y0, y1, d.top, s.top, stepY, src.height_);
+    if (x0 >= x1 || y0 >= y1) return;
+    int sx = s.left + stepX * (x0 - d.left), sy = s.top + stepY * (y0 - d.top);
+    Colour* dp = pixels_.data() + static_cast<size_t>(y0) * width_ + x0;
+    const Colour* sp = src.pixels_.data() + static_cast<ptrdiff_t>(sy) * src.width_ + sx;
+    int srcPitch = stepY * src.width_, n = x1 - x0;
+    switch (rop) {
+      case Rop::Copy: CopyRows<Rop::Copy>(dp, width_, sp, srcPitch, n, y1 - y0, stepX < 0); break;
+      case Rop::And: CopyRows<Rop::And>(dp, width_, sp, srcPitch, n, y1 - y0, stepX < 0); break;
+      case Rop::Xor: CopyRows<Rop::Xor>(dp, width_, sp, srcPitch, n, y1 - y0, stepX < 0); break;
+    }
+    return;
+  }
   // Source column and row of every destination column and row, read in the
   // rectangle's own direction (mirrored or upside down when reversed).
   scratch_.resize(static_cast<size_t>((x1 - x0) + (y1 - y0)));
@@ -57,16 +109,15 @@ void Surface::blit(const Surface& src, Rect s, Rect d, Rop rop) {
   const Colour* sp = src.pixels_.data();
   switch (rop) {
     case Rop::Copy:
-      BlitRows<Rop::Copy>(sp, src.width_, src.height_, pixels_.data(), width_, sxs, x0, x1, y0, y1, sys);
+      MapRows<Rop::Copy>(sp, src.width_, src.height_, pixels_.data(), width_, sxs, x0, x1, y0, y1, sys);
       break;
     case Rop::And:
-      BlitRows<Rop::And>(sp, src.width_, src.height_, pixels_.data(), width_, sxs, x0, x1, y0, y1, sys);
+      MapRows<Rop::And>(sp, src.width_, src.height_, pixels_.data(), width_, sxs, x0, x1, y0, y1, sys);
       break;
     case Rop::Xor:
-      BlitRows<Rop::Xor>(sp, src.width_, src.height_, pixels_.data(), width_, sxs, x0, x1, y0, y1, sys);
+      MapRows<Rop::Xor>(sp, src.width_, src.height_, pixels_.data(), width_, sxs, x0, x1, y0, y1, sys);
       break;
   }
-  touch();
 }
 
 namespace {
