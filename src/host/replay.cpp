@@ -1,5 +1,7 @@
 #include "host/replay.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -54,23 +56,71 @@ platform::Surface ReplaySession::view() {
 
 namespace {
 
-void Append(std::string& s, const char* key, int64_t v) {
-  s += ",\"";
-  s += key;
-  s += "\":";
-  s += std::to_string(v);
-}
-
-template <typename Array>
-void AppendArray(std::string& s, const char* key, const Array& a) {
-  s += ",\"";
-  s += key;
-  s += "\":[";
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (i) s += ',';
-    s += std::to_string(a[i]);
+// One trace line, built in a fixed buffer: numbers through std::to_chars,
+// keys and punctuation copied as literals, no temporary strings. A line is
+// well under 1 KB; anything past the buffer would be cut, never overrun.
+class TraceLine {
+ public:
+  template <size_t N>
+  void text(const char (&s)[N]) {
+    text(s, N - 1);
   }
-  s += ']';
+  void text(const char* s, size_t n) {
+    n = std::min(n, static_cast<size_t>(end_ - p_));
+    std::memcpy(p_, s, n);
+    p_ += n;
+  }
+  void put(char c) {
+    if (p_ < end_) *p_++ = c;
+  }
+  void number(int64_t v) { p_ = std::to_chars(p_, end_, v).ptr; }
+  template <size_t N>
+  void field(const char (&key)[N], int64_t v) {
+    text(key);
+    number(v);
+  }
+  template <size_t N, typename Array>
+  void array(const char (&key)[N], const Array& a) {
+    text(key);
+    put('[');
+    for (size_t i = 0; i < a.size(); ++i) {
+      if (i) put(',');
+      number(a[i]);
+    }
+    put(']');
+  }
+  const char* data() const { return buf_; }
+  size_t size() const { return static_cast<size_t>(p_ - buf_); }
+
+ private:
+  char buf_[2048];
+  char* p_ = buf_;
+  char* const end_ = buf_ + sizeof buf_;
+};
+
+// Each item's position is the first cell, column by column, holding its
+// top-left quarter code. The grid is stored column after column, so that is
+// the first such cell in storage order; floor cells (codes below 8) are
+// skipped eight at a time.
+void FindItems(const TForm1& f, int found[8][2], bool seen[8]) {
+  const uint8_t* g = f.grid.data();
+  const size_t n = f.grid.size();
+  for (size_t base = 0; base < n; base += 8) {
+    const size_t end = std::min(base + 8, n);
+    if (end == base + 8) {
+      uint64_t word;
+      std::memcpy(&word, g + base, 8);
+      if ((word & 0xF8F8F8F8F8F8F8F8ull) == 0) continue;
+    }
+    for (size_t i = base; i < end; ++i) {
+      int c = g[i];
+      if (c >= 8 && c % 4 == 0 && c / 4 - 2 < 8 && !seen[c / 4 - 2]) {
+        seen[c / 4 - 2] = true;
+        found[c / 4 - 2][0] = static_cast<int>(i) / kGridRows;
+        found[c / 4 - 2][1] = static_cast<int>(i) % kGridRows;
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -78,77 +128,67 @@ void AppendArray(std::string& s, const char* key, const Array& a) {
 void ReplaySession::writeTrace(const char* ev) {
   if (!trace_) return;
   const TForm1& f = *form_;
-  std::string s = "{\"t\":";
-  s += std::to_string(scheduler_.now());
-  s += ",\"ev\":\"";
-  s += ev;
-  s += '"';
-  Append(s, "phase", f.phase);
-  Append(s, "paused", f.paused);
-  Append(s, "menuKeysOn", f.menuKeysOn);
-  Append(s, "day", f.day);
-  Append(s, "queueSize", f.queueSize);
-  Append(s, "score", f.score);
-  Append(s, "highScore", f.highScore);
-  Append(s, "ordersLeft", f.ordersLeft);
-  Append(s, "order", f.order);
-  Append(s, "collected", f.collected);
-  Append(s, "pickCount", f.pickCount);
-  Append(s, "toppingsPerOrder", f.toppingsPerOrder);
-  Append(s, "cookCount", f.cookCount);
-  Append(s, "outcome", f.outcome);
-  Append(s, "playerX", f.playerX);
-  Append(s, "playerY", f.playerY);
-  Append(s, "wantDX", f.wantDX);
-  Append(s, "wantDY", f.wantDY);
-  Append(s, "moveDX", f.moveDX);
-  Append(s, "moveDY", f.moveDY);
-  Append(s, "playerFrame", f.playerFrame);
-  Append(s, "cookFrame", f.cookFrame);
-  Append(s, "bannerStep", f.bannerStep);
-  AppendArray(s, "cookX", f.cookX);
-  AppendArray(s, "cookY", f.cookY);
-  AppendArray(s, "cookDX", f.cookDX);
-  AppendArray(s, "cookDY", f.cookDY);
-  AppendArray(s, "cookGoalX", f.cookGoalX);
-  AppendArray(s, "cookGoalY", f.cookGoalY);
-  // An item's position is the first cell (column by column) holding its
-  // top-left quarter code, which is its top-left cell.
+  TraceLine s;
+  s.field("{\"t\":", scheduler_.now());
+  s.text(",\"ev\":\"");
+  s.text(ev, std::strlen(ev));
+  s.put('"');
+  s.field(",\"phase\":", f.phase);
+  s.field(",\"paused\":", f.paused);
+  s.field(",\"menuKeysOn\":", f.menuKeysOn);
+  s.field(",\"day\":", f.day);
+  s.field(",\"queueSize\":", f.queueSize);
+  s.field(",\"score\":", f.score);
+  s.field(",\"highScore\":", f.highScore);
+  s.field(",\"ordersLeft\":", f.ordersLeft);
+  s.field(",\"order\":", f.order);
+  s.field(",\"collected\":", f.collected);
+  s.field(",\"pickCount\":", f.pickCount);
+  s.field(",\"toppingsPerOrder\":", f.toppingsPerOrder);
+  s.field(",\"cookCount\":", f.cookCount);
+  s.field(",\"outcome\":", f.outcome);
+  s.field(",\"playerX\":", f.playerX);
+  s.field(",\"playerY\":", f.playerY);
+  s.field(",\"wantDX\":", f.wantDX);
+  s.field(",\"wantDY\":", f.wantDY);
+  s.field(",\"moveDX\":", f.moveDX);
+  s.field(",\"moveDY\":", f.moveDY);
+  s.field(",\"playerFrame\":", f.playerFrame);
+  s.field(",\"cookFrame\":", f.cookFrame);
+  s.field(",\"bannerStep\":", f.bannerStep);
+  s.array(",\"cookX\":", f.cookX);
+  s.array(",\"cookY\":", f.cookY);
+  s.array(",\"cookDX\":", f.cookDX);
+  s.array(",\"cookDY\":", f.cookDY);
+  s.array(",\"cookGoalX\":", f.cookGoalX);
+  s.array(",\"cookGoalY\":", f.cookGoalY);
   int found[8][2];
   bool seen[8] = {};
-  for (int x = 0; x < kGridColumns; ++x)
-    for (int y = 0; y < kGridRows; ++y) {
-      int c = f.cell(x, y);
-      if (c >= 8 && c % 4 == 0 && c / 4 - 2 < 8 && !seen[c / 4 - 2]) {
-        seen[c / 4 - 2] = true;
-        found[c / 4 - 2][0] = x;
-        found[c / 4 - 2][1] = y;
-      }
-    }
-  s += ",\"items\":[";
+  FindItems(f, found, seen);
+  s.text(",\"items\":[");
   for (int k = 0; k < 8; ++k) {
-    if (k) s += ',';
+    if (k) s.put(',');
     if (!seen[k]) {
-      s += "null";
+      s.text("null");
       continue;
     }
-    s += '[';
-    s += std::to_string(found[k][0]);
-    s += ',';
-    s += std::to_string(found[k][1]);
-    s += ']';
+    s.put('[');
+    s.number(found[k][0]);
+    s.put(',');
+    s.number(found[k][1]);
+    s.put(']');
   }
-  s += ']';
-  Append(s, "label", f.Label1.Visible ? 1 : 0);
-  s += ",\"timers\":[";
+  s.put(']');
+  s.field(",\"label\":", f.Label1.Visible ? 1 : 0);
+  s.text(",\"timers\":[");
   for (int i = 0; i < 4; ++i) {
-    if (i) s += ',';
-    s += scheduler_.timer(i).enabled() ? '1' : '0';
+    if (i) s.put(',');
+    s.put(scheduler_.timer(i).enabled() ? '1' : '0');
   }
-  s += ']';
-  Append(s, "seed", f.randomState());
-  s += "}\n";
-  *trace_ << s;
+  s.put(']');
+  s.field(",\"seed\":", f.randomState());
+  s.text("}\n");
+  trace_->write(s.data(), static_cast<std::streamsize>(s.size()));
 }
 
 int RunReplay(const std::string& scriptPath, const std::string& tracePath, std::ostream& err) {
