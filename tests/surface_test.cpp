@@ -225,3 +225,41 @@ TEST(Font, HalfWidthKatakanaIsNarrowAndBadBytesShowAsQuestionMarks) {
   EXPECT_EQ(platform::decodeCp932(std::string("A\x81", 2)), U"A?");
   EXPECT_EQ(platform::decodeCp932("\x81\x60"), U"\uFF5E");  // CP932's mapping, not SHIFT_JIS's
 }
+
+// The font decodes a character at a time and remembers each one; whatever
+// the bytes (lead bytes cut short, bad trail bytes, bytes that never
+// decode), that must give what decoding the whole text at once gives.
+TEST(Font, DecodingACharacterAtATimeMatchesTheWholeText) {
+  platform::Font& font = gorimon::test::SharedFont();
+  const unsigned char bytes[] = {0x00, 0x20, 0x3F, 0x40, 0x41, 0x5C, 0x60, 0x7E, 0x7F, 0x80, 0x81, 0x82,
+                                 0x88, 0x9F, 0xA0, 0xA1, 0xB1, 0xDF, 0xE0, 0xEA, 0xEF, 0xFC, 0xFD, 0xFF};
+  uint32_t seed = 12345;
+  auto next = [&seed] { return (seed = seed * 1103515245 + 12345) >> 16; };
+  for (int i = 0; i < 3000; ++i) {
+    std::string text(next() % 7, '\0');
+    for (char& c : text) c = static_cast<char>(bytes[next() % std::size(bytes)]);
+    ASSERT_EQ(font.codePoints(text), platform::decodeCp932(text)) << ::testing::PrintToString(text);
+  }
+}
+
+// Text hanging over any edge is the same picture, cut: drawn on a small
+// surface at (x, y), it matches the same text drawn whole on a large one.
+TEST(Font, TextOverAnEdgeIsCutNotMoved) {
+  platform::Font& font = gorimon::test::SharedFont();
+  const std::string text = platform::toCp932("ＧＡＭＥ ごりもん");
+  const int whole = font.measure(40, true, text);
+  const int pad = 80;
+  Surface big(whole + 2 * pad, 200, 0);
+  font.draw(big, pad, pad, 40, true, 0xFFFFFF, text);
+  const std::pair<int, int> places[] = {{-30, 5}, {5, -20}, {60, 10}, {10, 40}, {-whole, 0}, {-25, -25}};
+  for (auto [x, y] : places) {
+    Surface small(120, 50, 0);
+    font.draw(small, x, y, 40, true, 0xFFFFFF, text);
+    for (int sy = 0; sy < 50; ++sy)
+      for (int sx = 0; sx < 120; ++sx) {
+        int bx = sx - x + pad, by = sy - y + pad;
+        Colour want = big.contains(bx, by) ? big.pixel(bx, by) : 0;
+        ASSERT_EQ(small.pixel(sx, sy), want) << "text at " << x << "," << y << ", pixel " << sx << "," << sy;
+      }
+  }
+}

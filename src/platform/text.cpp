@@ -1,5 +1,7 @@
 #include "platform/text.h"
 
+#include <algorithm>
+
 namespace platform {
 
 int pointsToPixels(int points) {
@@ -9,26 +11,158 @@ int pointsToPixels(int points) {
 
 namespace {
 
-uint64_t glyphKey(char32_t cp, int ppem, bool bold) {
-  return (uint64_t(cp) << 24) | (uint64_t(ppem & 0x7FFFFF) << 1) | (bold ? 1 : 0);
-}
+constexpr int32_t kUnknown = -1;
+constexpr int32_t kNotAlone = -2;  // a byte that only decodes with the next one, if at all
+constexpr int kIndexedPpem = 512;  // sizes below this have a slot; larger ones go in a map
 
 }  // namespace
 
-Font::Font(std::unique_ptr<TextBackend> backend) : backend_(std::move(backend)) {}
+// A horizontal stretch of ink in a glyph's box.
+struct Font::Run {
+  uint16_t row, left, length;
+};
 
-const Glyph& Font::glyph(char32_t cp, int ppem, bool bold) {
-  uint64_t key = glyphKey(cp, ppem, bold);
-  auto it = glyphs_.find(key);
-  if (it != glyphs_.end()) return it->second;
-  return glyphs_.emplace(key, backend_->render(cp, ppem, bold)).first->second;
+struct Font::CachedGlyph {
+  int left = 0, top = 0, width = 0, rows = 0, advance = 0;
+  uint32_t firstRun = 0, runCount = 0;  // in runs_
+};
+
+struct Font::Strike {
+  std::vector<int32_t> glyphOf;  // by character number: index in glyphs_, or kUnknown
+};
+
+Font::Font(std::unique_ptr<TextBackend> backend) : backend_(std::move(backend)) { singleIds_.fill(kUnknown); }
+
+Font::~Font() = default;
+
+int32_t Font::charId(const std::u32string& decoded) {
+  codePoints_.push_back(decoded.empty() ? U'?' : decoded[0]);
+  return static_cast<int32_t>(codePoints_.size() - 1);
 }
 
-const std::u32string& Font::decode(const std::string& sjis) {
-  auto it = decoded_.find(sjis);
-  if (it != decoded_.end()) return it->second;
-  if (decoded_.size() > 4096) decoded_.clear();  // texts are few; this only bounds odd callers
-  return decoded_.emplace(sjis, backend_->decode(sjis)).first->second;
+int32_t Font::singleId(uint8_t b) {
+  int32_t& id = singleIds_[b];
+  if (id == kUnknown) {
+    // A byte that decodes alone to a character of its own; anything else
+    // (a lead byte, or no character at all) is tried with the byte after it.
+    std::u32string d = backend_->decode(std::string(1, static_cast<char>(b)));
+    id = d.size() == 1 && (d[0] != U'?' || b == '?') ? charId(d) : kNotAlone;
+  }
+  return id;
+}
+
+int32_t Font::pairId(uint8_t lead, uint8_t trail) {
+  auto& row = pairIds_[lead];
+  if (!row) {
+    row = std::make_unique<std::array<int32_t, 256>>();
+    row->fill(kUnknown);
+  }
+  int32_t& id = (*row)[trail];
+  if (id == kUnknown) {
+    const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+    std::u32string d = backend_->decode(std::string(pair, 2));
+    id = d.size() == 1 ? charId(d) : kNotAlone;  // two characters: the lead was bad
+  }
+  return id;
+}
+
+// Decoding a character at a time gives what decoding the whole text gives:
+// code page 932 has no shift states, and a byte that does not decode is one
+// '?' with decoding going on at the byte after it.
+void Font::toCharIds(const std::string& sjis) {
+  ids_.clear();
+  const auto* p = reinterpret_cast<const uint8_t*>(sjis.data());
+  const size_t n = sjis.size();
+  for (size_t i = 0; i < n;) {
+    int32_t id = singleId(p[i]);
+    if (id == kNotAlone) {
+      if (i + 1 < n && (id = pairId(p[i], p[i + 1])) >= 0) {
+        ids_.push_back(id);
+        i += 2;
+        continue;
+      }
+      if (badId_ == kUnknown) badId_ = charId(U"?");
+      id = badId_;
+    }
+    ids_.push_back(id);
+    ++i;
+  }
+}
+
+std::u32string Font::codePoints(const std::string& sjis) {
+  toCharIds(sjis);
+  std::u32string out;
+  for (int32_t id : ids_) out += codePoints_[static_cast<size_t>(id)];
+  return out;
+}
+
+Font::Strike& Font::strike(int ppem, bool bold) {
+  std::unique_ptr<Strike>* slot;
+  if (ppem < kIndexedPpem) {
+    size_t i = 2 * static_cast<size_t>(ppem) + (bold ? 1 : 0);
+    if (i >= strikes_.size()) strikes_.resize(i + 1);
+    slot = &strikes_[i];
+  } else {
+    slot = &bigStrikes_[2 * ppem + (bold ? 1 : 0)];
+  }
+  if (!*slot) *slot = std::make_unique<Strike>();
+  return **slot;
+}
+
+const Font::CachedGlyph& Font::glyph(Strike& strike, int32_t charId, int ppem, bool bold) {
+  const size_t c = static_cast<size_t>(charId);
+  if (c >= strike.glyphOf.size()) strike.glyphOf.resize(codePoints_.size(), kUnknown);
+  int32_t& slot = strike.glyphOf[c];
+  if (slot != kUnknown) return glyphs_[static_cast<size_t>(slot)];
+
+  Glyph g = backend_->render(codePoints_[c], ppem, bold);
+  CachedGlyph cached;
+  cached.left = g.left;
+  cached.top = g.top;
+  cached.advance = g.advance;
+  cached.firstRun = static_cast<uint32_t>(runs_.size());
+  // Runs hold 16-bit positions; a glyph too big for them (no real size is)
+  // keeps its advance and draws no ink.
+  if (g.width <= 0xFFFF && g.rows <= 0xFFFF && g.bits.size() >= static_cast<size_t>(g.width) * g.rows) {
+    cached.width = g.width;
+    cached.rows = g.rows;
+    for (int y = 0; y < g.rows; ++y) {
+      const uint8_t* row = g.bits.data() + static_cast<size_t>(y) * g.width;
+      for (int x = 0; x < g.width;) {
+        if (!row[x]) {
+          ++x;
+          continue;
+        }
+        int start = x;
+        while (x < g.width && row[x]) ++x;
+        runs_.push_back({static_cast<uint16_t>(y), static_cast<uint16_t>(start), static_cast<uint16_t>(x - start)});
+      }
+    }
+  }
+  cached.runCount = static_cast<uint32_t>(runs_.size()) - cached.firstRun;
+  slot = static_cast<int32_t>(glyphs_.size());
+  glyphs_.push_back(cached);
+  return glyphs_.back();
+}
+
+// The glyph's box at (x, y): its runs filled, clipped only when the box
+// reaches past the surface.
+void Font::drawGlyph(Surface& s, int x, int y, const CachedGlyph& g, Colour colour) const {
+  Colour* pixels = s.pixels();
+  const int w = s.width(), h = s.height();
+  const Run* r = runs_.data() + g.firstRun;
+  const Run* end = r + g.runCount;
+  if (x >= 0 && y >= 0 && x + g.width <= w && y + g.rows <= h) {
+    Colour* origin = pixels + static_cast<size_t>(y) * w + x;
+    for (; r != end; ++r) std::fill_n(origin + static_cast<size_t>(r->row) * w + r->left, r->length, colour);
+    return;
+  }
+  for (; r != end; ++r) {
+    int yy = y + r->row;
+    if (yy < 0 || yy >= h) continue;
+    int x0 = std::max(x + r->left, 0), x1 = std::min(x + r->left + r->length, w);
+    if (x0 < x1) std::fill_n(pixels + static_cast<size_t>(yy) * w + x0, x1 - x0, colour);
+  }
 }
 
 const std::string& Font::encodeLiteral(const char* utf8) {
@@ -42,7 +176,9 @@ int Font::lineHeight(int ppem) const { return backend_->ascent(ppem) + backend_-
 int Font::measure(int points, bool bold, const std::string& sjis) {
   int ppem = pointsToPixels(points), w = 0;
   if (ppem <= 0) return 0;
-  for (char32_t cp : decode(sjis)) w += glyph(cp, ppem, bold).advance;
+  toCharIds(sjis);
+  Strike& st = strike(ppem, bold);
+  for (int32_t id : ids_) w += glyph(st, id, ppem, bold).advance;
   return w;
 }
 
@@ -54,19 +190,17 @@ int Font::draw(Surface& s, int x, int y, int points, bool bold, Colour colour, c
 int Font::drawPixels(Surface& s, int x, int y, int ppem, bool bold, Colour colour, const std::string& sjis,
                      std::optional<Colour> box) {
   if (ppem <= 0 || sjis.empty()) return 0;
-  const std::u32string& text = decode(sjis);
+  toCharIds(sjis);
+  Strike& st = strike(ppem, bold);
   if (box) {
     int w = 0;
-    for (char32_t cp : text) w += glyph(cp, ppem, bold).advance;
+    for (int32_t id : ids_) w += glyph(st, id, ppem, bold).advance;
     s.fillRect({x, y, x + w, y + lineHeight(ppem)}, *box);
   }
   int baseline = y + backend_->ascent(ppem), pen = x;
-  for (char32_t cp : text) {
-    const Glyph& g = glyph(cp, ppem, bold);
-    int gx = pen + g.left, gy = baseline - g.top;
-    for (int row = 0; row < g.rows; ++row)
-      for (int col = 0; col < g.width; ++col)
-        if (g.bits[static_cast<size_t>(row) * g.width + col]) s.setPixel(gx + col, gy + row, colour);
+  for (int32_t id : ids_) {
+    const CachedGlyph& g = glyph(st, id, ppem, bold);
+    drawGlyph(s, pen + g.left, baseline - g.top, g, colour);
     pen += g.advance;
   }
   s.touch();

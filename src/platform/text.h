@@ -2,11 +2,18 @@
 // `Font` does the measuring and drawing; glyphs and the code page come from
 // a `TextBackend` chosen by the host (FreeType and iconv on Linux). Glyphs are rendered
 // without anti-aliasing, so every text pixel is exactly the colour asked for
-// (flood fills and tests depend on that), and cached by (code point, pixel
-// size, bold).
+// (flood fills and tests depend on that).
+//
+// Font asks its backend for each character and each glyph once: a character
+// (one byte, or a lead and trail byte) gets a small number the first time
+// it is seen, each size and weight keeps its glyphs in a table by that
+// number, and a glyph is kept as the horizontal runs of its ink, so drawing
+// is a few fills a row. Every backend shares this, the browser's included.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -51,6 +58,7 @@ class TextBackend {
 class Font {
  public:
   explicit Font(std::unique_ptr<TextBackend> backend);
+  ~Font();
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
 
@@ -64,17 +72,38 @@ class Font {
   int measure(int points, bool bold, const std::string& sjis);
   // Ascent + descent of the cell box at this pixel size.
   int lineHeight(int ppem) const;
+  // The code points `sjis` is drawn as: the backend's decoding, taken a
+  // character at a time.
+  std::u32string codePoints(const std::string& sjis);
   // A UTF-8 string literal in CP932, converted once. The cache is keyed by
   // the literal's address, so only pointers that never change may come here.
   const std::string& encodeLiteral(const char* utf8);
 
  private:
-  const Glyph& glyph(char32_t cp, int ppem, bool bold);
-  const std::u32string& decode(const std::string& sjis);
+  struct Strike;
+  struct CachedGlyph;
+  struct Run;
+
+  void toCharIds(const std::string& sjis);
+  int32_t singleId(uint8_t b);
+  int32_t pairId(uint8_t lead, uint8_t trail);
+  int32_t charId(const std::u32string& decoded);
+  Strike& strike(int ppem, bool bold);
+  const CachedGlyph& glyph(Strike& strike, int32_t charId, int ppem, bool bold);
+  void drawGlyph(Surface& s, int x, int y, const CachedGlyph& g, Colour colour) const;
 
   std::unique_ptr<TextBackend> backend_;
-  std::unordered_map<uint64_t, Glyph> glyphs_;
-  std::unordered_map<std::string, std::u32string> decoded_;
+  // Characters by number: the code point of each, and how bytes map to them.
+  std::vector<char32_t> codePoints_;
+  std::array<int32_t, 256> singleIds_;
+  std::array<std::unique_ptr<std::array<int32_t, 256>>, 256> pairIds_;
+  int32_t badId_ = -1;        // '?', for bytes that do not decode
+  std::vector<int32_t> ids_;  // the text being drawn, as character numbers
+  // Glyphs of each pixel size and weight, by character number.
+  std::vector<std::unique_ptr<Strike>> strikes_;       // 2 * ppem + bold, for ordinary sizes
+  std::map<int, std::unique_ptr<Strike>> bigStrikes_;  // the rest
+  std::vector<CachedGlyph> glyphs_;
+  std::vector<Run> runs_;
   std::unordered_map<const char*, std::string> literals_;
 };
 
