@@ -73,9 +73,13 @@ class TraceLine {
   void put(char c) {
     if (p_ < end_) *p_++ = c;
   }
-  void number(int64_t v) { p_ = std::to_chars(p_, end_, v).ptr; }
-  template <size_t N>
-  void field(const char (&key)[N], int64_t v) {
+  // Each value in its own type: 32-bit numbers take to_chars' shorter path.
+  template <typename Int>
+  void number(Int v) {
+    p_ = std::to_chars(p_, end_, v).ptr;
+  }
+  template <size_t N, typename Int>
+  void field(const char (&key)[N], Int v) {
     text(key);
     number(v);
   }
@@ -102,9 +106,8 @@ class TraceLine {
 // top-left quarter code. The grid is stored column after column, so that is
 // the first such cell in storage order; floor cells (codes below 8) are
 // skipped eight at a time.
-void FindItems(const TForm1& f, int found[8][2], bool seen[8]) {
-  const uint8_t* g = f.grid.data();
-  const size_t n = f.grid.size();
+void FindItems(const uint8_t* g, size_t n, int found[8][2], bool seen[8]) {
+  std::fill_n(seen, 8, false);
   for (size_t base = 0; base < n; base += 8) {
     const size_t end = std::min(base + 8, n);
     if (end == base + 8) {
@@ -162,9 +165,13 @@ void ReplaySession::writeTrace(const char* ev) {
   s.array(",\"cookDY\":", f.cookDY);
   s.array(",\"cookGoalX\":", f.cookGoalX);
   s.array(",\"cookGoalY\":", f.cookGoalY);
-  int found[8][2];
-  bool seen[8] = {};
-  FindItems(f, found, seen);
+  if (!items_.valid || items_.grid != f.grid) {
+    items_.valid = true;
+    items_.grid = f.grid;
+    FindItems(f.grid.data(), f.grid.size(), items_.found, items_.seen);
+  }
+  const auto& found = items_.found;
+  const auto& seen = items_.seen;
   s.text(",\"items\":[");
   for (int k = 0; k < 8; ++k) {
     if (k) s.put(',');

@@ -40,6 +40,14 @@ class ReplaySession {
   platform::Scheduler scheduler_{4};
   platform::KeyState keys_;
   std::ostream* trace_;
+  // The trace's item positions and the grid they were read from: the grid
+  // changes only when items come and go, so most lines reuse them.
+  struct ItemCache {
+    bool valid = false;
+    decltype(GameState::grid) grid{};
+    int found[8][2] = {};
+    bool seen[8] = {};
+  } items_;
   std::unique_ptr<TForm1> form_;
 };
 

@@ -10,15 +10,19 @@ namespace platform {
 Surface::Surface(int width, int height, Colour fill)
     : width_(width), height_(height), pixels_(static_cast<size_t>(width) * height, fill) {}
 
-void Surface::fillRect(Rect r, Colour c) {
-  int l = std::max(r.left, 0), t = std::max(r.top, 0);
-  int rr = std::min(r.right, width_), b = std::min(r.bottom, height_);
-  if (l >= rr || t >= b) return;
-  for (int y = t; y < b; ++y) std::fill_n(&pixels_[static_cast<size_t>(y) * width_ + l], rr - l, c);
-  touch();
-}
-
 namespace {
+
+// On x86-64 the pixel loops get a second copy built for AVX2, twice the
+// pixels an instruction, picked once at load time where the processor has it.
+#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__)
+#define WITH_AVX2_COPY __attribute__((target_clones("avx2", "default")))
+#else
+#define WITH_AVX2_COPY
+#endif
+
+WITH_AVX2_COPY void FillRows(Colour* p, int pitch, int width, int rows, Colour c) {
+  for (int y = 0; y < rows; ++y, p += pitch) std::fill_n(p, width, c);
+}
 
 template <Rop R>
 inline void Combine(Colour& d, Colour s) {
@@ -28,17 +32,46 @@ inline void Combine(Colour& d, Colour s) {
 }
 
 // One-to-one rows: plain loops over contiguous pixels that the compiler
-// turns into vector code. A reversed row reads its source right to left.
+// turns into vector code. Step -1 reads the source right to left.
+struct Rows {
+  Colour* dst;
+  int dstPitch;
+  const Colour* src;
+  int srcPitch;
+  int width, count;
+};
+
+template <Rop R, int Step, int Width>
+inline void CopyRow(Colour* __restrict d, const Colour* __restrict s, int width) {
+  const int n = Width ? Width : width;
+  for (int i = 0; i < n; ++i) Combine<R>(d[i], s[Step * i]);
+}
+
+template <Rop R, int Step, int Width>
+void CopyRows(Rows r) {
+  for (int y = 0; y < r.count; ++y, r.dst += r.dstPitch, r.src += r.srcPitch)
+    CopyRow<R, Step, Width>(r.dst, r.src, r.width);
+}
+
+// Tiles are 16 pixels wide, faces and items 32: rows of those widths are
+// loops of a fixed length, which unroll into straight vector code.
 template <Rop R>
-void CopyRows(Colour* __restrict dst, int dstPitch, const Colour* __restrict src, int srcPitch, int n, int rows,
-              bool reversed) {
-  for (int y = 0; y < rows; ++y, dst += dstPitch, src += srcPitch) {
-    Colour* __restrict d = dst;
-    const Colour* __restrict s = src;
-    if (reversed)
-      for (int i = 0; i < n; ++i) Combine<R>(d[i], s[-i]);
-    else
-      for (int i = 0; i < n; ++i) Combine<R>(d[i], s[i]);
+inline void CopyRowsOfAnyWidth(const Rows& r, bool reversed) {
+  if (reversed) {
+    if (r.width == 32) return CopyRows<R, -1, 32>(r);
+    if (r.width == 16) return CopyRows<R, -1, 16>(r);
+    return CopyRows<R, -1, 0>(r);
+  }
+  if (r.width == 32) return CopyRows<R, 1, 32>(r);
+  if (r.width == 16) return CopyRows<R, 1, 16>(r);
+  return CopyRows<R, 1, 0>(r);
+}
+
+WITH_AVX2_COPY void CopyAllRows(const Rows& r, Rop rop, bool reversed) {
+  switch (rop) {
+    case Rop::Copy: CopyRowsOfAnyWidth<Rop::Copy>(r, reversed); break;
+    case Rop::And: CopyRowsOfAnyWidth<Rop::And>(r, reversed); break;
+    case Rop::Xor: CopyRowsOfAnyWidth<Rop::Xor>(r, reversed); break;
   }
 }
 
@@ -73,6 +106,14 @@ void ClipToSource(int& lo, int& hi, int origin, int first, int step, int size) {
 
 }  // namespace
 
+void Surface::fillRect(Rect r, Colour c) {
+  int l = std::max(r.left, 0), t = std::max(r.top, 0);
+  int rr = std::min(r.right, width_), b = std::min(r.bottom, height_);
+  if (l >= rr || t >= b) return;
+  FillRows(pixels_.data() + static_cast<size_t>(t) * width_ + l, width_, rr - l, b - t, c);
+  touch();
+}
+
 void Surface::blit(const Surface& src, Rect s, Rect d, Rop rop) {
   int cols = std::abs(s.right - s.left), rows = std::abs(s.bottom - s.top);
   int dw = d.right - d.left, dh = d.bottom - d.top;
@@ -91,12 +132,8 @@ void Surface::blit(const Surface& src, Rect s, Rect d, Rop rop) {
     int sx = s.left + stepX * (x0 - d.left), sy = s.top + stepY * (y0 - d.top);
     Colour* dp = pixels_.data() + static_cast<size_t>(y0) * width_ + x0;
     const Colour* sp = src.pixels_.data() + static_cast<ptrdiff_t>(sy) * src.width_ + sx;
-    int srcPitch = stepY * src.width_, n = x1 - x0;
-    switch (rop) {
-      case Rop::Copy: CopyRows<Rop::Copy>(dp, width_, sp, srcPitch, n, y1 - y0, stepX < 0); break;
-      case Rop::And: CopyRows<Rop::And>(dp, width_, sp, srcPitch, n, y1 - y0, stepX < 0); break;
-      case Rop::Xor: CopyRows<Rop::Xor>(dp, width_, sp, srcPitch, n, y1 - y0, stepX < 0); break;
-    }
+    const Rows r{dp, width_, sp, stepY * src.width_, x1 - x0, y1 - y0};
+    CopyAllRows(r, rop, stepX < 0);
     return;
   }
   // Source column and row of every destination column and row, read in the
@@ -169,20 +206,24 @@ void Surface::ellipse(Rect box, Colour pen, std::optional<Colour> brush) {
     fillRect(box, pen);
     return;
   }
-  std::vector<std::pair<int, int>> outline;
-  ellipseOutline(box.left, box.top, box.right - 1, box.bottom - 1, [&](int x, int y) { outline.emplace_back(x, y); });
   if (brush) {
-    std::vector<int> lo(h, box.right), hi(h, box.left - 1);
-    for (auto [x, y] : outline) {
+    // Each row is filled between its outline pixels, then the outline goes
+    // over it: two walks of the outline, no list of points kept.
+    scratch_.resize(2 * static_cast<size_t>(h));
+    int* lo = scratch_.data();
+    int* hi = lo + h;
+    std::fill_n(lo, h, box.right);
+    std::fill_n(hi, h, box.left - 1);
+    ellipseOutline(box.left, box.top, box.right - 1, box.bottom - 1, [&](int x, int y) {
       int row = y - box.top;
-      if (row < 0 || row >= h) continue;
+      if (row < 0 || row >= h) return;
       lo[row] = std::min(lo[row], x);
       hi[row] = std::max(hi[row], x);
-    }
+    });
     for (int row = 0; row < h; ++row)
       if (lo[row] < hi[row]) fillRect({lo[row] + 1, box.top + row, hi[row], box.top + row + 1}, *brush);
   }
-  for (auto [x, y] : outline) setPixel(x, y, pen);
+  ellipseOutline(box.left, box.top, box.right - 1, box.bottom - 1, [&](int x, int y) { setPixel(x, y, pen); });
   touch();
 }
 

@@ -64,7 +64,7 @@ class Surface {
   std::vector<Colour> pixels_;
   uint64_t version_ = 0;
   int penX_ = 0, penY_ = 0;
-  std::vector<int> scratch_;  // blit's column and row map, kept to spare allocations
+  std::vector<int> scratch_;  // blit's column and row maps, ellipse's row spans: kept to spare allocations
 };
 
 }  // namespace platform

@@ -55,24 +55,26 @@ class FreeTypeFace : public TextBackend {
       g.width = static_cast<int>(bm.width);
       g.advance = static_cast<int>((face->glyph->advance.x + 32) >> 6);
       g.bits.assign(static_cast<size_t>(g.width) * g.rows, 0);
-      for (int y = 0; y < g.rows; ++y)
-        for (int x = 0; x < g.width; ++x) {
-          const unsigned char* row = bm.buffer + y * bm.pitch;
-          g.bits[static_cast<size_t>(y) * g.width + x] = (row[x >> 3] >> (7 - (x & 7))) & 1;
-        }
+      // Bytes copied to locals first: the loop writes bytes, which may alias
+      // anything, so the compiler would otherwise reload them every pixel.
+      const unsigned char* src = bm.buffer;
+      const int pitch = bm.pitch, width = g.width;
+      uint8_t* dst = g.bits.data();
+      for (int y = 0; y < g.rows; ++y, src += pitch, dst += width)
+        for (int x = 0; x < width; ++x) dst[x] = (src[x >> 3] >> (7 - (x & 7))) & 1;
     }
     if (bold) {  // overstrike one pixel to the right, as the old platform did
-      Glyph b = g;
-      b.width = g.width + 1;
-      b.advance = g.advance + 1;
-      b.bits.assign(static_cast<size_t>(b.width) * b.rows, 0);
-      for (int y = 0; y < g.rows; ++y)
-        for (int x = 0; x < g.width; ++x)
-          if (g.bits[static_cast<size_t>(y) * g.width + x]) {
-            b.bits[static_cast<size_t>(y) * b.width + x] = 1;
-            b.bits[static_cast<size_t>(y) * b.width + x + 1] = 1;
-          }
-      g = std::move(b);
+      const int width = g.width, wide = g.width + 1;
+      std::vector<uint8_t> bits(static_cast<size_t>(wide) * g.rows, 0);
+      const uint8_t* src = g.bits.data();
+      uint8_t* dst = bits.data();
+      for (int y = 0; y < g.rows; ++y, src += width, dst += wide) {
+        for (int x = 0; x < width; ++x) dst[x] = src[x];
+        for (int x = 0; x < width; ++x) dst[x + 1] |= src[x];
+      }
+      g.width = wide;
+      g.advance += 1;
+      g.bits = std::move(bits);
     }
     return g;
   }
