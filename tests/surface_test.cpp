@@ -9,9 +9,11 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/freetype/freetype_face.h"
 #include "platform/text.h"
+#include "platform/xpm.h"
 #include "support.h"
 
 using platform::Colour;
@@ -262,4 +264,24 @@ TEST(Font, TextOverAnEdgeIsCutNotMoved) {
         ASSERT_EQ(small.pixel(sx, sy), want) << "text at " << x << "," << y << ", pixel " << sx << "," << sy;
       }
   }
+}
+
+// The XPM reader: one- and two-character keys, colours as BGR; a broken
+// picture is an error, never a guess.
+TEST(Xpm, ReadsKeysOfAnyLengthAndRejectsBrokenPictures) {
+  const char* one[] = {"3 2 2 1", "a c #FF0000", "b c #0000FF", "aba", "bba"};
+  Surface s = platform::LoadXpm(one, std::size(one));
+  EXPECT_EQ(Picture(s, 0x0000FF), "#.#\n..#\n");  // red is 0x0000FF as BGR
+  const char* two[] = {"2 1 2 2", "aa c #102030", "ab c #405060", "abaa"};
+  Surface t = platform::LoadXpm(two, std::size(two));
+  EXPECT_EQ(t.pixel(0, 0), 0x605040u);
+  EXPECT_EQ(t.pixel(1, 0), 0x302010u);
+  const std::vector<std::vector<const char*>> broken = {
+      {"2 1 1 1", "a c #000000", "ab"},   // a key with no colour
+      {"2 1 1 1", "a c #000000", "aaa"},  // a row too long
+      {"2 2 1 1", "a c #000000", "aa"},   // a row missing
+      {"2 1 1 1", "a c black", "aa"},     // a colour we do not read
+      {"two by one"},
+  };
+  for (const auto& xpm : broken) EXPECT_THROW(platform::LoadXpm(xpm.data(), xpm.size()), std::runtime_error) << xpm[0];
 }
