@@ -58,24 +58,31 @@ namespace {
 
 // One trace line, built in a fixed buffer: numbers through std::to_chars,
 // keys and punctuation copied as literals, no temporary strings. A line is
-// well under 1 KB; anything past the buffer would be cut, never overrun.
+// well under 1 KB; each piece checks its room first, so anything past the
+// buffer would be cut, never overrun.
 class TraceLine {
  public:
   template <size_t N>
   void text(const char (&s)[N]) {
-    text(s, N - 1);
+    if (!room(N)) return;
+    std::memcpy(p_, s, N - 1);  // a fixed size: a few moves, no call
+    p_ += N - 1;
   }
   void text(const char* s, size_t n) {
-    n = std::min(n, static_cast<size_t>(end_ - p_));
+    if (!room(n)) return;
     std::memcpy(p_, s, n);
     p_ += n;
   }
   void put(char c) {
-    if (p_ < end_) *p_++ = c;
+    if (room(1)) *p_++ = c;
   }
   // Each value in its own type: 32-bit numbers take to_chars' shorter path.
   template <typename Int>
   void number(Int v) {
+    if (v >= 0 && v < 10 && room(1)) {  // most of a line: flags, steps, directions
+      *p_++ = static_cast<char>('0' + v);
+      return;
+    }
     p_ = std::to_chars(p_, end_, v).ptr;
   }
   template <size_t N, typename Int>
@@ -97,6 +104,8 @@ class TraceLine {
   size_t size() const { return static_cast<size_t>(p_ - buf_); }
 
  private:
+  bool room(size_t n) const { return static_cast<size_t>(end_ - p_) >= n; }
+
   char buf_[2048];
   char* p_ = buf_;
   char* const end_ = buf_ + sizeof buf_;

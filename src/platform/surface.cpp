@@ -136,8 +136,15 @@ void Surface::blit(const Surface& src, Rect s, Rect d, Rop rop) {
     CopyAllRows(r, rop, stepX < 0);
     return;
   }
-  // Source column and row of every destination column and row, read in the
-  // rectangle's own direction (mirrored or upside down when reversed).
+  blitMapped(src, s, d, rop, x0, x1, y0, y1);
+}
+
+// Any other size: every pixel through a column and a row map, read in the
+// rectangle's own direction (mirrored or upside down when reversed).
+void Surface::blitMapped(const Surface& src, Rect s, Rect d, Rop rop, int x0, int x1, int y0, int y1) {
+  int cols = std::abs(s.right - s.left), rows = std::abs(s.bottom - s.top);
+  int dw = d.right - d.left, dh = d.bottom - d.top;
+  int stepX = s.right > s.left ? 1 : -1, stepY = s.bottom > s.top ? 1 : -1;
   scratch_.resize(static_cast<size_t>((x1 - x0) + (y1 - y0)));
   int* sxs = scratch_.data();
   int* sys = sxs + (x1 - x0);

@@ -60,6 +60,8 @@ class Surface {
   void floodFill(int x, int y, Colour border, Colour brush);
 
  private:
+  void blitMapped(const Surface& src, Rect s, Rect d, Rop rop, int x0, int x1, int y0, int y1);
+
   int width_ = 0, height_ = 0;
   std::vector<Colour> pixels_;
   uint64_t version_ = 0;

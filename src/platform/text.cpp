@@ -1,6 +1,7 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform {
 
@@ -14,6 +15,23 @@ namespace {
 constexpr int32_t kUnknown = -1;
 constexpr int32_t kNotAlone = -2;  // a byte that only decodes with the next one, if at all
 constexpr int kIndexedPpem = 512;  // sizes below this have a slot; larger ones go in a map
+
+// Fills a short stretch of pixels: runs are mostly a few pixels long, so
+// four at a time with the last four overlapping, which any compiler makes
+// into single vector stores, and no loop tail.
+struct Filler {
+  explicit Filler(Colour c) : quad{c, c, c, c} {}
+  void operator()(Colour* p, int n) const {
+    if (n < 4) {
+      for (int i = 0; i < n; ++i) p[i] = quad[0];
+      return;
+    }
+    Colour* last = p + n - 4;
+    for (; p < last; p += 4) std::memcpy(p, quad, sizeof quad);
+    std::memcpy(last, quad, sizeof quad);
+  }
+  Colour quad[4];
+};
 
 }  // namespace
 
@@ -150,18 +168,19 @@ const Font::CachedGlyph& Font::glyph(Strike& strike, int32_t charId, int ppem, b
 void Font::drawGlyph(Surface& s, int x, int y, const CachedGlyph& g, Colour colour) const {
   Colour* pixels = s.pixels();
   const int w = s.width(), h = s.height();
+  const Filler fill(colour);
   const Run* r = runs_.data() + g.firstRun;
   const Run* end = r + g.runCount;
   if (x >= 0 && y >= 0 && x + g.width <= w && y + g.rows <= h) {
     Colour* origin = pixels + static_cast<size_t>(y) * w + x;
-    for (; r != end; ++r) std::fill_n(origin + static_cast<size_t>(r->row) * w + r->left, r->length, colour);
+    for (; r != end; ++r) fill(origin + static_cast<size_t>(r->row) * w + r->left, r->length);
     return;
   }
   for (; r != end; ++r) {
     int yy = y + r->row;
     if (yy < 0 || yy >= h) continue;
     int x0 = std::max(x + r->left, 0), x1 = std::min(x + r->left + r->length, w);
-    if (x0 < x1) std::fill_n(pixels + static_cast<size_t>(yy) * w + x0, x1 - x0, colour);
+    if (x0 < x1) fill(pixels + static_cast<size_t>(yy) * w + x0, x1 - x0);
   }
 }
 
