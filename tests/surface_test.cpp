@@ -190,6 +190,8 @@ TEST(Surface, FloodFillIsFourConnectedAndStopsAtTheBorder) {
   s.floodFill(2, 2, 9, 7);   // starting on the border: nothing
   s.floodFill(-1, 3, 9, 7);  // outside: nothing
   EXPECT_EQ(Picture(s, 7), Picture(t, 7));
+  s.floodFill(1, 4, 9, 5);  // a second fill of the same region paints it all again
+  EXPECT_EQ(Picture(s, 5), Picture(t, 7));
 }
 
 TEST(Font, PointsToPixels) {

@@ -263,27 +263,32 @@ void Surface::lineTo(int x, int y, Colour pen) {
 
 void Surface::floodFill(int x, int y, Colour border, Colour brush) {
   if (!contains(x, y) || pixel(x, y) == border) return;
-  std::vector<uint8_t> seen(pixels_.size(), 0);
-  std::vector<int> stack{y * width_ + x}, region;
-  seen[static_cast<size_t>(stack.back())] = 1;
-  while (!stack.empty()) {
-    int i = stack.back();
-    stack.pop_back();
-    region.push_back(i);
+  // The region is found first (breadth first, the list doubling as the
+  // queue), then painted, then its marks are taken back, so the mark
+  // buffer is cleared without touching the whole surface.
+  if (seen_.size() != pixels_.size()) seen_.assign(pixels_.size(), 0);
+  std::vector<int>& region = scratch_;
+  region.assign(1, y * width_ + x);
+  seen_[static_cast<size_t>(region[0])] = 1;
+  for (size_t k = 0; k < region.size(); ++k) {
+    int i = region[k];
     int px = i % width_, py = i / width_;
     auto visit = [&](int nx, int ny) {
       if (!contains(nx, ny)) return;
       int j = ny * width_ + nx;
-      if (seen[static_cast<size_t>(j)] || pixels_[static_cast<size_t>(j)] == border) return;
-      seen[static_cast<size_t>(j)] = 1;
-      stack.push_back(j);
+      if (seen_[static_cast<size_t>(j)] || pixels_[static_cast<size_t>(j)] == border) return;
+      seen_[static_cast<size_t>(j)] = 1;
+      region.push_back(j);
     };
     visit(px + 1, py);
     visit(px - 1, py);
     visit(px, py + 1);
     visit(px, py - 1);
   }
-  for (int i : region) pixels_[static_cast<size_t>(i)] = brush;
+  for (int i : region) {
+    pixels_[static_cast<size_t>(i)] = brush;
+    seen_[static_cast<size_t>(i)] = 0;
+  }
   touch();
 }
 

@@ -66,7 +66,10 @@ class Surface {
   std::vector<Colour> pixels_;
   uint64_t version_ = 0;
   int penX_ = 0, penY_ = 0;
-  std::vector<int> scratch_;  // blit's column and row maps, ellipse's row spans: kept to spare allocations
+  // Kept to spare allocations: blit's column and row maps, ellipse's row
+  // spans, the flood fill's region and its marks (all clear between calls).
+  std::vector<int> scratch_;
+  std::vector<uint8_t> seen_;
 };
 
 }  // namespace platform
