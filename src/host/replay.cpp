@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <type_traits>
 
 #include "form/view.h"
 #include "platform/freetype/freetype_face.h"
@@ -56,60 +57,59 @@ platform::Surface ReplaySession::view() {
 
 namespace {
 
-// One trace line, built in a fixed buffer: numbers through std::to_chars,
-// keys and punctuation copied as literals, no temporary strings. A line is
-// well under 1 KB; each piece checks its room first, so anything past the
-// buffer would be cut, never overrun.
-class TraceLine {
- public:
-  template <size_t N>
-  void text(const char (&s)[N]) {
-    if (!room(N)) return;
-    std::memcpy(p_, s, N - 1);  // a fixed size: a few moves, no call
-    p_ += N - 1;
-  }
-  void text(const char* s, size_t n) {
-    if (!room(n)) return;
-    std::memcpy(p_, s, n);
-    p_ += n;
-  }
-  void put(char c) {
-    if (room(1)) *p_++ = c;
-  }
-  // Each value in its own type: 32-bit numbers take to_chars' shorter path.
-  template <typename Int>
-  void number(Int v) {
-    if (v >= 0 && v < 10 && room(1)) {  // most of a line: flags, steps, directions
-      *p_++ = static_cast<char>('0' + v);
-      return;
-    }
-    p_ = std::to_chars(p_, end_, v).ptr;
-  }
-  template <size_t N, typename Int>
-  void field(const char (&key)[N], Int v) {
-    text(key);
-    number(v);
-  }
-  template <size_t N, typename Array>
-  void array(const char (&key)[N], const Array& a) {
-    text(key);
-    put('[');
-    for (size_t i = 0; i < a.size(); ++i) {
-      if (i) put(',');
-      number(a[i]);
-    }
-    put(']');
-  }
-  const char* data() const { return buf_; }
-  size_t size() const { return static_cast<size_t>(p_ - buf_); }
+// Trace lines are built in a fixed buffer by these writers, each taking the
+// write position and returning the next: numbers through std::to_chars
+// (small ones directly), keys and punctuation copied as literals, no
+// temporary strings. The position lives in a register, not in memory, where
+// every character written might (as far as the compiler knows) change it.
+// No line comes near kTraceLineMax: its parts are fixed apart from numbers
+// of at most 20 characters and the event name, which is cut at 16.
+constexpr size_t kTraceLineMax = 4096;
 
- private:
-  bool room(size_t n) const { return static_cast<size_t>(end_ - p_) >= n; }
+template <size_t N>
+char* Text(char* p, const char (&s)[N]) {
+  std::memcpy(p, s, N - 1);  // a fixed size: a few moves, no call
+  return p + N - 1;
+}
 
-  char buf_[2048];
-  char* p_ = buf_;
-  char* const end_ = buf_ + sizeof buf_;
-};
+// Most numbers of a line are flags, steps, directions and cells: one or two
+// digits, maybe a sign.
+template <typename Int>
+char* Number(char* p, Int v) {
+  if constexpr (std::is_signed_v<Int>) {
+    if (v < 0 && v > -100) {
+      *p++ = '-';
+      v = -v;
+    }
+  }
+  if (v >= 0 && v < 10) {
+    *p++ = static_cast<char>('0' + v);
+    return p;
+  }
+  if (v >= 0 && v < 100) {
+    p[0] = static_cast<char>('0' + v / 10);
+    p[1] = static_cast<char>('0' + v % 10);
+    return p + 2;
+  }
+  return std::to_chars(p, p + 24, v).ptr;
+}
+
+template <size_t N, typename Int>
+char* Field(char* p, const char (&key)[N], Int v) {
+  return Number(Text(p, key), v);
+}
+
+// `key` ends in '[': the array's numbers follow, then ']'.
+template <size_t N, typename Array>
+char* List(char* p, const char (&key)[N], const Array& a) {
+  p = Text(p, key);
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (i) *p++ = ',';
+    p = Number(p, a[i]);
+  }
+  *p++ = ']';
+  return p;
+}
 
 // Each item's position is the first cell, column by column, holding its
 // top-left quarter code. The grid is stored column after column, so that is
@@ -140,71 +140,68 @@ void FindItems(const uint8_t* g, size_t n, int found[8][2], bool seen[8]) {
 void ReplaySession::writeTrace(const char* ev) {
   if (!trace_) return;
   const TForm1& f = *form_;
-  TraceLine s;
-  s.field("{\"t\":", scheduler_.now());
-  s.text(",\"ev\":\"");
-  s.text(ev, std::strlen(ev));
-  s.put('"');
-  s.field(",\"phase\":", f.phase);
-  s.field(",\"paused\":", f.paused);
-  s.field(",\"menuKeysOn\":", f.menuKeysOn);
-  s.field(",\"day\":", f.day);
-  s.field(",\"queueSize\":", f.queueSize);
-  s.field(",\"score\":", f.score);
-  s.field(",\"highScore\":", f.highScore);
-  s.field(",\"ordersLeft\":", f.ordersLeft);
-  s.field(",\"order\":", f.order);
-  s.field(",\"collected\":", f.collected);
-  s.field(",\"pickCount\":", f.pickCount);
-  s.field(",\"toppingsPerOrder\":", f.toppingsPerOrder);
-  s.field(",\"cookCount\":", f.cookCount);
-  s.field(",\"outcome\":", f.outcome);
-  s.field(",\"playerX\":", f.playerX);
-  s.field(",\"playerY\":", f.playerY);
-  s.field(",\"wantDX\":", f.wantDX);
-  s.field(",\"wantDY\":", f.wantDY);
-  s.field(",\"moveDX\":", f.moveDX);
-  s.field(",\"moveDY\":", f.moveDY);
-  s.field(",\"playerFrame\":", f.playerFrame);
-  s.field(",\"cookFrame\":", f.cookFrame);
-  s.field(",\"bannerStep\":", f.bannerStep);
-  s.array(",\"cookX\":", f.cookX);
-  s.array(",\"cookY\":", f.cookY);
-  s.array(",\"cookDX\":", f.cookDX);
-  s.array(",\"cookDY\":", f.cookDY);
-  s.array(",\"cookGoalX\":", f.cookGoalX);
-  s.array(",\"cookGoalY\":", f.cookGoalY);
+  char line[kTraceLineMax];
+  char* p = Field(line, "{\"t\":", scheduler_.now());
+  p = Text(p, ",\"ev\":\"");
+  const size_t evLength = strnlen(ev, 16);
+  std::memcpy(p, ev, evLength);
+  p += evLength;
+  p = Field(p, "\",\"phase\":", f.phase);
+  p = Field(p, ",\"paused\":", f.paused);
+  p = Field(p, ",\"menuKeysOn\":", f.menuKeysOn);
+  p = Field(p, ",\"day\":", f.day);
+  p = Field(p, ",\"queueSize\":", f.queueSize);
+  p = Field(p, ",\"score\":", f.score);
+  p = Field(p, ",\"highScore\":", f.highScore);
+  p = Field(p, ",\"ordersLeft\":", f.ordersLeft);
+  p = Field(p, ",\"order\":", f.order);
+  p = Field(p, ",\"collected\":", f.collected);
+  p = Field(p, ",\"pickCount\":", f.pickCount);
+  p = Field(p, ",\"toppingsPerOrder\":", f.toppingsPerOrder);
+  p = Field(p, ",\"cookCount\":", f.cookCount);
+  p = Field(p, ",\"outcome\":", f.outcome);
+  p = Field(p, ",\"playerX\":", f.playerX);
+  p = Field(p, ",\"playerY\":", f.playerY);
+  p = Field(p, ",\"wantDX\":", f.wantDX);
+  p = Field(p, ",\"wantDY\":", f.wantDY);
+  p = Field(p, ",\"moveDX\":", f.moveDX);
+  p = Field(p, ",\"moveDY\":", f.moveDY);
+  p = Field(p, ",\"playerFrame\":", f.playerFrame);
+  p = Field(p, ",\"cookFrame\":", f.cookFrame);
+  p = Field(p, ",\"bannerStep\":", f.bannerStep);
+  p = List(p, ",\"cookX\":[", f.cookX);
+  p = List(p, ",\"cookY\":[", f.cookY);
+  p = List(p, ",\"cookDX\":[", f.cookDX);
+  p = List(p, ",\"cookDY\":[", f.cookDY);
+  p = List(p, ",\"cookGoalX\":[", f.cookGoalX);
+  p = List(p, ",\"cookGoalY\":[", f.cookGoalY);
   if (!items_.valid || items_.grid != f.grid) {
     items_.valid = true;
     items_.grid = f.grid;
     FindItems(f.grid.data(), f.grid.size(), items_.found, items_.seen);
   }
-  const auto& found = items_.found;
-  const auto& seen = items_.seen;
-  s.text(",\"items\":[");
+  p = Text(p, ",\"items\":[");
   for (int k = 0; k < 8; ++k) {
-    if (k) s.put(',');
-    if (!seen[k]) {
-      s.text("null");
+    if (k) *p++ = ',';
+    if (!items_.seen[k]) {
+      p = Text(p, "null");
       continue;
     }
-    s.put('[');
-    s.number(found[k][0]);
-    s.put(',');
-    s.number(found[k][1]);
-    s.put(']');
+    *p++ = '[';
+    p = Number(p, items_.found[k][0]);
+    *p++ = ',';
+    p = Number(p, items_.found[k][1]);
+    *p++ = ']';
   }
-  s.put(']');
-  s.field(",\"label\":", f.Label1.Visible ? 1 : 0);
-  s.text(",\"timers\":[");
+  p = Field(p, "],\"label\":", f.Label1.Visible ? 1 : 0);
+  p = Text(p, ",\"timers\":[");
   for (int i = 0; i < 4; ++i) {
-    if (i) s.put(',');
-    s.put(scheduler_.timer(i).enabled() ? '1' : '0');
+    if (i) *p++ = ',';
+    *p++ = scheduler_.timer(i).enabled() ? '1' : '0';
   }
-  s.put(']');
-  s.field(",\"seed\":", f.randomState());
-  s.text("}\n");
-  trace_->write(s.data(), static_cast<std::streamsize>(s.size()));
+  p = Field(p, "],\"seed\":", f.randomState());
+  p = Text(p, "}\n");
+  trace_->write(line, p - line);
 }
 
 int RunReplay(const std::string& scriptPath, const std::string& tracePath, std::ostream& err) {

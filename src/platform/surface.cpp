@@ -115,28 +115,27 @@ void Surface::fillRect(Rect r, Colour c) {
 }
 
 void Surface::blit(const Surface& src, Rect s, Rect d, Rop rop) {
-  int cols = std::abs(s.right - s.left), rows = std::abs(s.bottom - s.top);
-  int dw = d.right - d.left, dh = d.bottom - d.top;
-  if (cols == 0 || rows == 0 || dw <= 0 || dh <= 0) return;
-  int stepX = s.right > s.left ? 1 : -1, stepY = s.bottom > s.top ? 1 : -1;
-  int y0 = std::max(d.top, 0), y1 = std::min(d.bottom, height_);
+  const int dw = d.right - d.left, dh = d.bottom - d.top;
+  if (dw <= 0 || dh <= 0) return;
+  const bool mirrored = s.left > s.right, flipped = s.top > s.bottom;
+  const int cols = mirrored ? s.left - s.right : s.right - s.left;
+  const int rows = flipped ? s.top - s.bottom : s.bottom - s.top;
+  if (cols == 0 || rows == 0) return;
   int x0 = std::max(d.left, 0), x1 = std::min(d.right, width_);
+  int y0 = std::max(d.top, 0), y1 = std::min(d.bottom, height_);
   if (x0 >= x1 || y0 >= y1) return;
   touch();
-  if (dw == cols && dh == rows && &src != this) {
-    // The common case (tiles, items, faces, whole pictures): the source
-    // range clipped once, then whole rows.
-    ClipToSource(x0, x1, d.left, s.left, stepX, src.width_);
-    ClipToSource(y0, y1, d.top, s.top, stepY, src.height_);
-    if (x0 >= x1 || y0 >= y1) return;
-    int sx = s.left + stepX * (x0 - d.left), sy = s.top + stepY * (y0 - d.top);
-    Colour* dp = pixels_.data() + static_cast<size_t>(y0) * width_ + x0;
-    const Colour* sp = src.pixels_.data() + static_cast<ptrdiff_t>(sy) * src.width_ + sx;
-    const Rows r{dp, width_, sp, stepY * src.width_, x1 - x0, y1 - y0};
-    CopyAllRows(r, rop, stepX < 0);
-    return;
-  }
-  blitMapped(src, s, d, rop, x0, x1, y0, y1);
+  if (dw != cols || dh != rows || &src == this) return blitMapped(src, s, d, rop, x0, x1, y0, y1);
+  // The common case (tiles, items, faces, whole pictures): the source range
+  // clipped once, then whole rows.
+  const int stepX = mirrored ? -1 : 1, stepY = flipped ? -1 : 1;
+  ClipToSource(x0, x1, d.left, s.left, stepX, src.width_);
+  ClipToSource(y0, y1, d.top, s.top, stepY, src.height_);
+  if (x0 >= x1 || y0 >= y1) return;
+  const int sx = s.left + stepX * (x0 - d.left), sy = s.top + stepY * (y0 - d.top);
+  Colour* dp = pixels_.data() + static_cast<size_t>(y0) * width_ + x0;
+  const Colour* sp = src.pixels_.data() + static_cast<ptrdiff_t>(sy) * src.width_ + sx;
+  CopyAllRows({dp, width_, sp, stepY * src.width_, x1 - x0, y1 - y0}, rop, mirrored);
 }
 
 // Any other size: every pixel through a column and a row map, read in the
