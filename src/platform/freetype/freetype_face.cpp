@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -12,6 +13,14 @@
 namespace platform {
 
 namespace {
+
+// The eight pixels of a mono bitmap byte, leftmost in the top bit.
+constexpr std::array<std::array<uint8_t, 8>, 256> kBitsOfByte = [] {
+  std::array<std::array<uint8_t, 8>, 256> t{};
+  for (int b = 0; b < 256; ++b)
+    for (int i = 0; i < 8; ++i) t[b][i] = static_cast<uint8_t>((b >> (7 - i)) & 1);
+  return t;
+}();
 
 constexpr char32_t kHiragana = 0x3042;  // any face that has this can show the game
 constexpr const char* kFaceName = "IPAPGothic";
@@ -55,13 +64,16 @@ class FreeTypeFace : public TextBackend {
       g.width = static_cast<int>(bm.width);
       g.advance = static_cast<int>((face->glyph->advance.x + 32) >> 6);
       g.bits.assign(static_cast<size_t>(g.width) * g.rows, 0);
-      // Bytes copied to locals first: the loop writes bytes, which may alias
-      // anything, so the compiler would otherwise reload them every pixel.
+      // Eight pixels a source byte, through a table. Locals first: the loop
+      // writes bytes, which may alias anything, so the compiler would
+      // otherwise reload the bitmap's fields every pixel.
       const unsigned char* src = bm.buffer;
-      const int pitch = bm.pitch, width = g.width;
+      const int pitch = bm.pitch, width = g.width, whole = width / 8;
       uint8_t* dst = g.bits.data();
-      for (int y = 0; y < g.rows; ++y, src += pitch, dst += width)
-        for (int x = 0; x < width; ++x) dst[x] = (src[x >> 3] >> (7 - (x & 7))) & 1;
+      for (int y = 0; y < g.rows; ++y, src += pitch, dst += width) {
+        for (int k = 0; k < whole; ++k) std::memcpy(dst + 8 * k, kBitsOfByte[src[k]].data(), 8);
+        for (int x = 8 * whole; x < width; ++x) dst[x] = (src[x >> 3] >> (7 - (x & 7))) & 1;
+      }
     }
     if (bold) {  // overstrike one pixel to the right, as the old platform did
       const int width = g.width, wide = g.width + 1;
