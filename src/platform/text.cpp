@@ -144,15 +144,24 @@ const Font::CachedGlyph& Font::glyph(Strike& strike, int32_t charId, int ppem, b
   if (g.width <= 0xFFFF && g.rows <= 0xFFFF && g.bits.size() >= static_cast<size_t>(g.width) * g.rows) {
     cached.width = g.width;
     cached.rows = g.rows;
+    const int width = g.width;
     for (int y = 0; y < g.rows; ++y) {
-      const uint8_t* row = g.bits.data() + static_cast<size_t>(y) * g.width;
-      for (int x = 0; x < g.width;) {
+      const uint8_t* row = g.bits.data() + static_cast<size_t>(y) * width;
+      for (int x = 0; x < width;) {
+        if (x + 8 <= width) {  // blank stretches go eight pixels at a time
+          uint64_t eight;
+          std::memcpy(&eight, row + x, 8);
+          if (eight == 0) {
+            x += 8;
+            continue;
+          }
+        }
         if (!row[x]) {
           ++x;
           continue;
         }
         int start = x;
-        while (x < g.width && row[x]) ++x;
+        while (x < width && row[x]) ++x;
         runs_.push_back({static_cast<uint16_t>(y), static_cast<uint16_t>(start), static_cast<uint16_t>(x - start)});
       }
     }
