@@ -49,6 +49,7 @@ inline void CopyRow(Colour* __restrict d, const Colour* __restrict s, int width)
 
 template <Rop R, int Step, int Width>
 void CopyRows(Rows r) {
+#pragma GCC unroll 4
   for (int y = 0; y < r.count; ++y, r.dst += r.dstPitch, r.src += r.srcPitch)
     CopyRow<R, Step, Width>(r.dst, r.src, r.width);
 }
