@@ -5,6 +5,7 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+PROFILE_BUILD ?= build-profile
 FUZZ_SECONDS ?= 300
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -13,8 +14,9 @@ RUN_PACKAGES  := g++ cmake make pkg-config libsdl2-dev libfreetype-dev libfontco
                  fonts-ipafont-gothic libpng-dev libx11-dev
 TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev libbenchmark-dev xvfb xdotool imagemagick \
                  clang libclang-rt-14-dev bc
+PROFILE_PACKAGES := $(TEST_PACKAGES) valgrind
 
-.PHONY: all run test build deps test-deps bench fuzz fuzz-run format install clean
+.PHONY: all run test build deps test-deps bench profile fuzz fuzz-run format install clean
 
 all: build
 
@@ -64,6 +66,14 @@ bench: test-deps
 	$(BUILD)/bench/bench_game
 	bench/window_bench.sh $(BUILD)/gorimon
 
+# Where the instructions go: the play tick and a 30-minute bot replay under
+# callgrind (counts that repeat exactly, even on a busy machine), top functions.
+profile:
+	$(call install_missing,$(PROFILE_PACKAGES))
+	cmake -S . -B $(PROFILE_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-g -DGORIMON_BENCH=ON
+	cmake --build $(PROFILE_BUILD) -j $(JOBS) --target gorimon bench_game bot_script
+	bench/profile.sh $(PROFILE_BUILD)
+
 # The replay script parser under libFuzzer (clang), for FUZZ_SECONDS.
 fuzz: test-deps
 	$(MAKE) --no-print-directory fuzz-run
@@ -82,4 +92,4 @@ install: build
 	cmake --install $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PROFILE_BUILD)
