@@ -1,12 +1,46 @@
-// The main window. It owns every piece of game state (GameState) and has one
-// method per operation of the game. Methods are defined in the folder of the
-// subsystem they belong to: floor/, play/, gfx/, screens/, app/.
+// The main window, TForm1: it owns every piece of game state (GameState) and
+// has one method per operation of the game, defined in the folder of the
+// subsystem it belongs to (floor/, play/, gfx/, screens/; set-up in form/).
+//
+// A note for the newcomer.
+//
+// Nothing happens but in answer to a timer tick or a typed key; handlers run
+// one at a time, each to its end. The four timers:
+//   Timer1   64 ms  play: the old man, then the cooks (Timer1Timer)
+//   Timer2  800 ms  hides the "一丁あがり" label once, after an order is served
+//   Timer3   20 ms  the zoom banner, one size a tick (gfx/banner.cpp)
+//   Timer4  the sequence timer: 100 ms on the title and day intro, 160 ms in
+//           the tutorial; each tick adds one to `phase` (screens/sequencer.cpp)
+//
+// `phase` says where the game is (names in state/codes.h):
+//   0..33 title (32 and 33 are its two banners, the menu opens at the end of
+//   33), 40..80 day intro, 100 play, 200 the CLEAR banner, 500 the GAME OVER
+//   banner and menu, 1000..1500 tutorial.
+//
+// The end-of-tick pause rule: a window that loses its focus is not paused at
+// once. The tick running at the time finishes its whole step (a touch still
+// ends the game, a served queue still clears the day), and only then does
+// PauseAtEndOfTick pause, in the day intro and in play only. Esc pauses and
+// resumes directly; only Esc resumes.
+//
+// The components:
+//   Image1  the display surface, 644 x 480; the window shows its left 640
+//   Image2  sprite sheet A: floor tiles, items, customers, the shop
+//   Image3  sprite sheet B: the faces (owner, two cooks) and their mask
+//   Image4  the picture under the PAUSE notice, put back on resume
+//   Label1  "一丁あがり", floating over the display, never drawn into it
+//   Neryoku the typed-key handler: Enter, Space, Esc
+//
+// Sj turns a UTF-8 string literal into code page 932 bytes, once: it caches by
+// the literal's address, so it may only be given string literals (a pointer to
+// a buffer that changes would keep returning its first conversion).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "platform/form.h"
+#include "state/codes.h"
 #include "state/game_state.h"
 
 namespace gorimon {

@@ -36,12 +36,12 @@ void TForm1::DrawBalloon(int a, int b, int c) {
 void TForm1::ShowOrder(int orderBits) {
   DrawBalloon(288, 416, 332);
   std::string line;
-  for (int i = 0; i < 8; ++i)
-    if (orderBits & BitOf(i)) line += texts[static_cast<size_t>(i)] + " ";
+  for (int i = 0; i < kItemCount; ++i)
+    if (orderBits & BitOf(i)) line += texts[static_cast<size_t>(kTextItemNames + i)] + " ";
   DrawText(334, 400, 15, kBlack, line);
   canvasBold = false;
   int r = Rand15() % 3;
-  DrawText(440, 428, 9, kBlack, texts[static_cast<size_t>(8 + r)]);
+  DrawText(440, 428, 9, kBlack, texts[static_cast<size_t>(kTextRequestWords + r)]);
   canvasBold = true;
 }
 

@@ -19,7 +19,7 @@ constexpr MenuLine kPauseTexts[] = {
 
 void TForm1::PauseGame() {
   if (paused != 0) return;
-  if (!((phase >= 40 && phase <= 80) || phase == 100)) return;
+  if (!(InIntro(phase) || phase == kPhasePlay)) return;
   paused = 1;
   Timer1.stop();
   Timer4.stop();
@@ -32,7 +32,7 @@ void TForm1::ResumeGame() {
   paused = 0;
   Image1.canvas.blit(Image4.canvas, {0, 0, kViewWidth, kViewHeight}, {0, 0, kViewWidth, kViewHeight},
                      platform::Rop::Copy);
-  if (phase == 100)
+  if (phase == kPhasePlay)
     Timer1.start();
   else
     Timer4.start();

@@ -1,15 +1,11 @@
 // The sequence counter `phase` and what moves it: typed keys, the sequence
-// timer, the end of a zoom banner, and pause and resume.
-//   0..33 title, 40..80 day intro, 100 play, 200 clear banner,
-//   500 game-over banner and menu, 1000..1500 tutorial.
+// timer and the end of a zoom banner (state/codes.h names the phases).
 #include "form/tform1.h"
 #include "screens/lines.h"
 
 namespace gorimon {
 
 namespace {
-
-constexpr uint8_t kEnter = 13, kSpace = 32, kEsc = 27;
 
 // Shadow first, then the face one pixel away.
 constexpr MenuLine kTitleMenu[] = {
@@ -34,13 +30,13 @@ constexpr MenuLine kGameOverMenu[] = {
 
 void TForm1::Neryoku(uint8_t key) {
   if (menuKeysOn == 1) {
-    if (key == kEnter) {
+    if (key == platform::kKeyEnter) {
       menuKeysOn = 0;
       ShowDayIntro();
     }
-    if (key == kSpace && phase < 1000) ShowTutorial();
+    if (key == platform::kKeySpace && !InTutorial(phase)) ShowTutorial();
   }
-  if (key == kEsc) {
+  if (key == platform::kKeyEsc) {
     if (paused == 1)
       ResumeGame();
     else if (paused == 0)
@@ -55,25 +51,25 @@ void TForm1::Timer4Timer() {
 
 void TForm1::RunSequence() {
   ++phase;
-  if (phase >= 40 && phase <= 80)
+  if (InIntro(phase))
     IntroTick();
-  else if (phase >= 0 && phase <= 33)
+  else if (InTitle(phase))
     TitleTick();
-  else if (phase >= 1000)
+  else if (InTutorial(phase))
     TutorialTick();
 }
 
 void TForm1::FinishBanner() {
-  if (phase == 33) {
+  if (phase == kPhaseTitleMenu) {
     DrawLines(*this, kTitleMenu);
     menuKeysOn = 1;
   }
-  if (phase == 32) {
-    phase = 33;
+  if (phase == kPhaseTitleBanner) {
+    phase = kPhaseTitleMenu;
     StartBanner(300, 290, 0xA0FF00, Sj("ラーメン屋"));
   }
-  if (phase == 200) ShowDayIntro();
-  if (phase == 500) {
+  if (phase == kPhaseClear) ShowDayIntro();
+  if (phase == kPhaseGameOver) {
     DrawLines(*this, kGameOverMenu);
     day = 0;
     queueSize = 3;
