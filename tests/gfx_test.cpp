@@ -221,7 +221,7 @@ TEST(Banner, ShadowColours) {
 
 TEST(Banner, StepsSizesAndPlaces) {
   Game g;
-  g.runTo(6160);
+  g.toMenu();
   TForm1& f = g.form();
   f.phase = 999;  // a phase FinishBanner ignores
   const std::string text = g.form().Sj(" ＧＡＭＥ ＯＶＥＲ");

@@ -185,6 +185,11 @@ TEST(Replay, BotGameReplaysExactly) {
   std::string script = gorimon::test::RecordBotGame(session, 5 * 60 * 1000);
   Outcome r = Replay(script);
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_GT(std::count(r.out.begin(), r.out.end(), '\n'), 3000);
   EXPECT_TRUE(r.out == trace.str()) << "the traces differ";
+  // The random source fixes the whole game: how far the bot got is exact.
+  const gorimon::TForm1& f = session.form();
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 5040);
+  EXPECT_EQ(f.day, 3);
+  EXPECT_EQ(f.highScore, 320);
+  EXPECT_EQ(f.randomState(), 2631337131u);
 }
