@@ -10,7 +10,7 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 RUN_PACKAGES  := g++ cmake make pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev \
-                 fonts-ipafont-gothic libpng-dev libx11-dev
+                 fonts-ipafont-gothic fonts-liberation2 libpng-dev libx11-dev
 TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev libbenchmark-dev xvfb xdotool imagemagick \
                  clang libclang-rt-14-dev bc
 

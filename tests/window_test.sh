@@ -3,6 +3,7 @@
 #   window_test.sh GAME CLOSER basic   window centred, title colour, exit 0 on close
 #   window_test.sh GAME CLOSER scale2  --scale 2 shows the picture doubled
 #   window_test.sh GAME CLOSER play    typed keys: menu, Enter, walk, pause, resume
+#   window_test.sh GAME CLOSER english --lang en: English caption and title
 set -euo pipefail
 exe=$1
 closer=$2
@@ -19,11 +20,13 @@ count() {
 inner() {
   local args=()
   [ "$mode" = scale2 ] && args=(--scale 2)
+  [ "$mode" = english ] && args=(--lang en)
   "$exe" "${args[@]}" 2>game.err &
   pid=$!
   wid=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" | head -1)
   read -r x y < <(xdotool getwindowgeometry "$wid" | awk '/Position/ {split($2, p, ","); print p[1], p[2]}')
   echo "$x $y" >where
+  xdotool getwindowname "$wid" >caption
   sleep 1
   /usr/bin/import -window root root.png
   if [ "$mode" = play ]; then
@@ -100,6 +103,14 @@ case $mode in
     [ "$red" -gt 500 ] || no "no pause screen ($red red pixels)"
     red=$(count resumed.png "640x200+$x+$((y + 80))" "#FF0000")
     [ "$red" -lt 50 ] || no "the pause texts stayed after resuming ($red red pixels)"
+    ;;
+  english)
+    [ "$(cat caption)" = "Gorimon's Ramen Shop" ] || no "caption '$(cat caption)'"
+    n=$(count root.png "640x480+$x+$y" "#A0FFA0")
+    [ "$n" -gt 150000 ] || no "title colour covers $n pixels of the window"
+    # The tagline in red across the top.
+    red=$(count root.png "640x30+$x+$y" "#FF0000")
+    [ "$red" -gt 500 ] || no "no tagline ($red red pixels)"
     ;;
 esac
 [ $fail = 0 ] && echo "window test ($mode) passed"

@@ -42,6 +42,7 @@
 #include "platform/form.h"
 #include "state/codes.h"
 #include "state/game_state.h"
+#include "state/texts.h"
 
 namespace gorimon {
 
@@ -58,7 +59,9 @@ WindowPos CentreWindow(int screenWidth, int screenHeight, int windowWidth, int w
 
 class TForm1 : public platform::Form, public GameState {
  public:
-  explicit TForm1(const platform::Services& services);
+  // The language is the host's choice, made once: the title is drawn in it
+  // as the window is built.
+  explicit TForm1(const platform::Services& services, Language language = Language::Japanese);
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
 
@@ -72,6 +75,10 @@ class TForm1 : public platform::Form, public GameState {
 
   // The display surface's text style: bold unless ShowOrder says otherwise.
   bool canvasBold = false;
+  // Set while ShowScore draws: the score boxes keep the Japanese face in
+  // every language (their words are English already; the Latin face's taller
+  // cell box would cover the floor's top row).
+  bool canvasJapanese = false;
 
   // Event handlers.
   void Timer1Timer();
@@ -86,6 +93,14 @@ class TForm1 : public platform::Form, public GameState {
   int Rand15() { return random_.next(); }
   uint32_t randomState() const { return random_.state(); }
   platform::Font& font() { return services_.font; }
+  // The face a text is drawn in: in English, a text wholly in ASCII is in
+  // the Latin face; a text with any Japanese character (the logo, the
+  // banners, the check mark) keeps the Japanese face whole, and so does
+  // every text while `canvasJapanese` is set.
+  platform::Font& FontFor(const std::string& text);
+  Language language() const { return language_; }
+  // Text `id` in the player's language, as code page 932 bytes.
+  const std::string& Text(int id) { return Sj(TextUtf8(id, language_)); }
   // A UTF-8 string literal as code page 932 bytes, converted once per
   // literal: string literals only (see the note at the top).
   const std::string& Sj(const char* utf8) { return services_.font.encodeLiteral(utf8); }
@@ -146,6 +161,7 @@ class TForm1 : public platform::Form, public GameState {
 
  private:
   platform::Services services_;
+  Language language_;
   Rand15Source random_;
 };
 

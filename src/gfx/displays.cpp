@@ -16,12 +16,12 @@ constexpr platform::Colour kScoreBox = 0xFF8010;
 }  // namespace
 
 void TForm1::DrawText(int x, int y, int size, platform::Colour colour, const std::string& text) {
-  font().draw(Image1.canvas, x, y, size, canvasBold, colour, text);
+  FontFor(text).draw(Image1.canvas, x, y, size, canvasBold, colour, text);
 }
 
 void TForm1::DrawTextBox(int x, int y, int size, platform::Colour textColour, platform::Colour boxColour,
                          const std::string& text) {
-  font().draw(Image1.canvas, x, y, size, canvasBold, textColour, text, boxColour);
+  FontFor(text).draw(Image1.canvas, x, y, size, canvasBold, textColour, text, boxColour);
 }
 
 void TForm1::DrawBalloon(int a, int b, int c) {
@@ -47,8 +47,10 @@ void TForm1::ShowOrder(int orderBits) {
 
 void TForm1::ShowScore() {
   if (score > highScore) highScore = score;
-  DrawTextBox(16, -2, 13, kWhite, kScoreBox, "SCORE  " + std::to_string(score) + " ");
-  DrawTextBox(464, -2, 13, kWhite, kScoreBox, "HIGH SCORE  " + std::to_string(highScore) + " ");
+  canvasJapanese = true;
+  DrawTextBox(16, -2, 13, kWhite, kScoreBox, Text(kScoreLabel) + std::to_string(score) + " ");
+  DrawTextBox(464, -2, 13, kWhite, kScoreBox, Text(kHighScoreLabel) + std::to_string(highScore) + " ");
+  canvasJapanese = false;
 }
 
 void TForm1::ShowQueue(int count) {

@@ -207,7 +207,8 @@ class SdlVideo {
 // the renderer, and the window last.
 class WindowHost {
  public:
-  WindowHost(const WindowOptions& options, platform::Font& font, Stats& stats)
+  WindowHost(const WindowOptions& options, Language language, platform::Font& font, platform::Font* latinFont,
+             Stats& stats)
       : stats_(stats), sound_(std::make_unique<platform::SdlSound>()), fullscreen_(options.fullscreen) {
     SDL_DisplayMode mode;
     int screenW = 1024, screenH = 768;
@@ -217,7 +218,8 @@ class WindowHost {
     }
     start_ = SDL_GetTicks64();
     scheduler_.setNow(0);
-    form_ = std::make_unique<TForm1>(platform::Services{font, *sound_, keys_, scheduler_, screenW, screenH});
+    form_ = std::make_unique<TForm1>(platform::Services{font, *sound_, keys_, scheduler_, screenW, screenH, latinFont},
+                                     language);
     openWindow(options.scale);
   }
 
@@ -377,17 +379,18 @@ class WindowHost {
 
 }  // namespace
 
-int RunWindow(const WindowOptions& options) {
+int RunWindow(const WindowOptions& options, Language language) {
   Stats stats;
   try {
     SdlVideo video;
-    std::unique_ptr<platform::Font> font;
+    std::unique_ptr<platform::Font> font, latinFont;
     try {
       font = platform::OpenSystemFont();
+      if (language == Language::English) latinFont = platform::OpenSystemFont(platform::Script::Latin);
     } catch (const platform::FontError& e) {
       throw StartupError{e.what(), true};
     }
-    WindowHost(options, *font, stats).run();
+    WindowHost(options, language, *font, latinFont.get(), stats).run();
   } catch (const StartupError& e) {
     Fail(e.message, e.haveDisplay);
     return 1;

@@ -2,6 +2,8 @@
 // loop that sleeps until the next tick or event, keys, focus and sound.
 #pragma once
 
+#include "state/texts.h"
+
 namespace gorimon {
 
 struct WindowOptions {
@@ -10,7 +12,7 @@ struct WindowOptions {
 };
 
 // Returns the process exit status: 0 when the window is closed, 1 when the
-// game cannot start (no display, no Japanese font).
-int RunWindow(const WindowOptions& options);
+// game cannot start (no display, no font for the language).
+int RunWindow(const WindowOptions& options, Language language = Language::Japanese);
 
 }  // namespace gorimon

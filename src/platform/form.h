@@ -88,6 +88,9 @@ struct Services {
   const KeyState& keys;
   Scheduler& scheduler;
   int screenWidth = 1024, screenHeight = 768;
+  // The Latin face, for a game in English; without it every text is drawn
+  // with `font`.
+  Font* latinFont = nullptr;
 };
 
 // The window frame: outer geometry, caption, focus.

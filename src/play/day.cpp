@@ -18,8 +18,8 @@ void TForm1::StartDay() {
   Image1.canvas.fillRect({0, 0, kViewWidth, kViewHeight}, kPlayBackground);
   BuildFloor();
   Timer2.stop();
-  DrawText(208, -1, 13, 0xAAAAAA, Sj(kCaptionUtf8));
-  DrawText(207, -2, 13, 0xFFFFFF, Sj(kCaptionUtf8));
+  DrawText(208, -1, 13, 0xAAAAAA, Text(kGameName));
+  DrawText(207, -2, 13, 0xFFFFFF, Text(kGameName));
   ShowScore();
   for (int item = 0; item < kItemCount; ++item) PlaceItem(item + kItemPictureOffset);
   toppingsPerOrder = 1 + (day > 1 ? 1 : 0) + (day > 3 ? 1 : 0);

@@ -53,7 +53,7 @@ void TForm1::GameOver() {
   phase = kPhaseGameOver;
   PlayCue(kCueGameOver);
   DrawBurst(playerX * 8 + 32, playerY * 8 + 32);
-  StartBanner(325, 220, 0xFFA000, Sj(" ＧＡＭＥ ＯＶＥＲ"));
+  StartBanner(325, 220, 0xFFA000, Text(kBannerGameOver));
 }
 
 void TForm1::DayClear() {
@@ -61,7 +61,7 @@ void TForm1::DayClear() {
   queueSize = queueSize + 1 + Rand15() % 2;
   phase = kPhaseClear;
   PlayCue(kCueClear);
-  StartBanner(325, 220, 0x20A0F0, Sj("　　Ｃ Ｌ Ｅ Ａ Ｒ"));
+  StartBanner(325, 220, 0x20A0F0, Text(kBannerClear));
 }
 
 }  // namespace gorimon

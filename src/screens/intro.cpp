@@ -19,7 +19,7 @@ void TForm1::ShowDayIntro() {
   phase = kPhaseIntroFirst;
   DrawGuestImage(60, 28, 8);
   ++day;
-  std::string heading = Sj("開店　第") + std::to_string(day) + Sj("日目");
+  std::string heading = Text(kDayHeadingStart) + std::to_string(day) + Text(kDayHeadingEnd);
   DrawText(182, 52, 30, 0xAAAAAA, heading);
   DrawText(180, 50, 30, 0xFFFFFF, heading);
   DrawText(160, 120, 14, 0x44FFFF, texts[static_cast<size_t>(std::min(kTextDayStories + day, kTextLastDayStory))]);

@@ -9,10 +9,10 @@ namespace gorimon {
 namespace {
 
 constexpr MenuLine kPauseTexts[] = {
-    {"Ｐ Ａ Ｕ Ｓ Ｅ", 183, 103, 0x0000AA, 40},
-    {"Ｐ Ａ Ｕ Ｓ Ｅ", 180, 100, 0x0000FF, 40},
-    {"［ＥＳＣ］キーで再開します", 163, 223, 0x0000AA, 20},
-    {"［ＥＳＣ］キーで再開します", 160, 220, 0x0000FF, 20},
+    {kPauseTitle, 183, 103, 0x0000AA, 40},
+    {kPauseTitle, 180, 100, 0x0000FF, 40},
+    {kPauseHint, 163, 223, 0x0000AA, 20},
+    {kPauseHint, 160, 220, 0x0000FF, 20},
 };
 
 }  // namespace

@@ -9,21 +9,19 @@ namespace {
 
 // Shadow first, then the face one pixel away.
 constexpr MenuLine kTitleMenu[] = {
-    {"[SPACE] 説明をみる", 30, 380, 0x990099, 16},
-    {"[SPACE] 説明をみる", 29, 379, 0xCC00CC, 16},
-    {"[ENTER] ゲームを始める", 390, 380, 0x006099, 16},
-    {"[ENTER] ゲームを始める", 391, 379, 0x0088CC, 16},
-    {"ver 1.1", 520, 221, 0x306600, 21},
-    {"ver 1.1", 521, 220, 0x44AA00, 21},
-    {"Windows 95/98/ME/XP対応", 380, 285, 0xAAAAAA, 12},
-    {"Windows 95/98/ME/XP対応", 381, 284, 0xFFFFFF, 12},
+    {kMenuSpace, 30, 380, 0x990099, 16},  {kMenuSpace, 29, 379, 0xCC00CC, 16},
+    {kMenuEnter, 390, 380, 0x006099, 16}, {kMenuEnter, 391, 379, 0x0088CC, 16},
+    {kVersion, 520, 221, 0x306600, 21},   {kVersion, 521, 220, 0x44AA00, 21},
+    {kPlatforms, 380, 285, 0xAAAAAA, 12}, {kPlatforms, 381, 284, 0xFFFFFF, 12},
+    {kLogoName, 37, 301, 0x306600, 16},  // the logo's name in words; empty in Japanese
+    {kLogoName, 36, 300, 0x44AA00, 16},
 };
 
 constexpr MenuLine kGameOverMenu[] = {
-    {"[SPACE] 説明をみる", 40, 276, 0x880088, 19},
-    {"[SPACE] 説明をみる", 39, 275, 0xEE00EE, 19},
-    {"[ENTER] ゲームを始める", 325, 276, 0x005588, 19},
-    {"[ENTER] ゲームを始める", 326, 275, 0x0099EE, 19},
+    {kMenuSpace, 40, 276, 0x880088, 19},
+    {kMenuSpace, 39, 275, 0xEE00EE, 19},
+    {kMenuEnter, 325, 276, 0x005588, 19},
+    {kMenuEnter, 326, 275, 0x0099EE, 19},
 };
 
 }  // namespace
@@ -66,7 +64,7 @@ void TForm1::FinishBanner() {
   }
   if (phase == kPhaseTitleBanner) {
     phase = kPhaseTitleMenu;
-    StartBanner(300, 290, 0xA0FF00, Sj("ラーメン屋"));
+    StartBanner(300, 290, 0xA0FF00, Text(kLogoSecond));
   }
   if (phase == kPhaseClear) ShowDayIntro();
   if (phase == kPhaseGameOver) {

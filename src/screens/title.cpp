@@ -14,9 +14,9 @@ constexpr int kFaceColumn = 33;
 void TForm1::ShowTitle() {
   paused = 0;
   Image1.canvas.fillRect({0, 0, kViewWidth, kViewHeight}, kTitleBackground);
-  DrawText(20, 10, 18, 0x0000AA, Sj("ごりもんのこだわりの一品 行列の出来るラーメン屋"));
-  DrawText(18, 8, 18, 0x0000FF, Sj("ごりもんのこだわりの一品 行列の出来るラーメン屋"));
-  DrawText(395, 435, 10, 0x000000, Sj("PRODUCED BY DORIVANKO"));
+  DrawText(20, 10, 18, 0x0000AA, Text(kTagline));
+  DrawText(18, 8, 18, 0x0000FF, Text(kTagline));
+  DrawText(395, 435, 10, 0x000000, Text(kCredit));
   PlayCue(kCueTitle);
   queueSize = 3;
   phase = kPhaseTitle;
@@ -34,7 +34,7 @@ void TForm1::TitleTick() {
   }
   if (phase == kPhaseTitleBanner) {
     Timer4.stop();
-    StartBanner(300, 190, 0xFFA000, Sj("ごりもんの"));
+    StartBanner(300, 190, 0xFFA000, Text(kLogoFirst));
   }
 }
 

@@ -40,11 +40,11 @@ void TForm1::ShowTutorial() {
     for (const auto& p : flap) s.lineTo(p[0], p[1], kRed);
     s.floodFill(x0 + 10, 5, kRed, kRed);
   }
-  DrawText(220, 17, 19, 0xFFFFFF, Sj("ら   ー   め   ん"));
-  DrawText(20, 430, 12, 0x0000AA, Sj("ごりもんのラーメン屋ゲーム"));
-  DrawText(19, 430, 12, 0x0000FF, Sj("ごりもんのラーメン屋ゲーム"));
-  DrawText(395, 435, 10, 0x000000, Sj("PRODUCED BY DORIVANKO"));
-  DrawTextBox(160, 388, 17, 0xFFFFFF, 0x00B000, Sj(" [ENTER]キーでゲームスタート "));
+  DrawText(220, 17, 19, 0xFFFFFF, Text(kCurtain));
+  DrawText(20, 430, 12, 0x0000AA, Text(kTutorialFooter));
+  DrawText(19, 430, 12, 0x0000FF, Text(kTutorialFooter));
+  DrawText(395, 435, 10, 0x000000, Text(kCredit));
+  DrawTextBox(160, 388, 17, 0xFFFFFF, 0x00B000, Text(kTutorialPrompt));
   playerX = 34;
   playerY = 9;
   DrawFace(34, 9, FacingOf(1, 0), 0, 0);

@@ -88,8 +88,6 @@ class Rand15Source {
   uint32_t seed_ = 1;
 };
 
-// The 70 display texts, UTF-8 in the source, converted once at start-up.
-extern const char* const kTextsUtf8[kTextCount];
 extern const SpriteRect kSpriteRects[kSpriteRectCount];
 extern const char* const kFloorTemplate[kTemplateRows];
 
