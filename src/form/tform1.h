@@ -34,6 +34,10 @@
 // Sj turns a UTF-8 string literal into code page 932 bytes, once: it caches by
 // the literal's address, so it may only be given string literals (a pointer to
 // a buffer that changes would keep returning its first conversion).
+//
+// Texts: every text the game draws is a row of the table in state/texts.cpp,
+// one column per language; Text(id) gives it in the language the host chose
+// (Japanese unless told otherwise), and FontFor picks its face.
 #pragma once
 
 #include <cstdint>
