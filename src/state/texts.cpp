@@ -38,7 +38,7 @@ const TextRow kTexts[kTextRowCount] = {
     {"", ""},                                                    // 16: 0 bytes
     {"わしはごりもんなのだ", "I am Gorimon!"},                   // 17: 20 bytes
     {"苦節３０年 ようやく", "After 30 hard years"},              // 18: 19 bytes
-    {"今日はその開店日なのだ", "and today it opens!"},           // 19: 22 bytes
+    {"今日はその開店日なのだ", "And today it opens!"},           // 19: 22 bytes
     {"", ""},                                                    // 20: 0 bytes
     {"紹介しよう", "Let me introduce"},                          // 21: 10 bytes
     {"彼らは、具の調理担当なのだ", "They cook the toppings."},   // 22: 26 bytes
@@ -59,7 +59,7 @@ const TextRow kTexts[kTextRowCount] = {
     {"", ""},                                                    // 37: 0 bytes
     {"・・・という風に、", "...see? Just like that:"},           // 38: 18 bytes
     {"移動は、カーソル(矢印)キー", "Walk with the arrow keys"},  // 39: 26 bytes
-    {"店内４隅にはワープゾーンが", "The four corners warp"},     // 40: 26 bytes
+    {"店内４隅にはワープゾーンが", "There are warp zones in"},   // 40: 26 bytes
     {"店を繁盛させてくれ！", "Make my shop a hit!"},             // 41: 20 bytes
     {"", ""},                                                    // 42: 0 bytes
     {"", ""},                                                    // 43: 0 bytes
@@ -70,7 +70,7 @@ const TextRow kTexts[kTextRowCount] = {
     {"店のスタッフなのだ", "my staff!"},                         // 48: 18 bytes
     {"", ""},                                                    // 49: 0 bytes
     {"", ""},                                                    // 50: 0 bytes
-    {"ぶつかりそうになるのだ", "we nearly bump a lot!"},         // 51: 22 bytes
+    {"ぶつかりそうになるのだ", "we keep nearly colliding!"},     // 51: 22 bytes
     {"", ""},                                                    // 52: 0 bytes
     {"ラーメンの種類が豊富なこと", "is our huge ramen menu!"},   // 53: 26 bytes
     {"トッピングしていくのだ", "the customer orders!"},          // 54: 22 bytes
@@ -86,7 +86,7 @@ const TextRow kTexts[kTextRowCount] = {
     {"", ""},                                                    // 64: 0 bytes
     {"具を選んでけばいいんだ", "pick the right toppings!"},      // 65: 22 bytes
     {"かテンキー(2,4,6,8)", "or keypad 2, 4, 6, 8."},            // 66: 19 bytes
-    {"あるので上手く使うのじゃ", "you across: use them!"},       // 67: 24 bytes
+    {"あるので上手く使うのじゃ", "all 4 corners. Use them!"},    // 67: 24 bytes
     {"", ""},                                                    // 68: 0 bytes
     {"", ""},                                                    // 69: 0 bytes
 
