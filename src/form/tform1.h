@@ -24,7 +24,9 @@ WindowPos CentreWindow(int screenWidth, int screenHeight, int windowWidth, int w
 
 class TForm1 : public platform::Form, public GameState {
  public:
-  explicit TForm1(const platform::Services& services);
+  // `savedHighScore`: the best score of earlier runs, kept by the window
+  // host; replay mode always starts from 0.
+  explicit TForm1(const platform::Services& services, int savedHighScore = 0);
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
 
@@ -105,6 +107,8 @@ class TForm1 : public platform::Form, public GameState {
   void IntroTick();
   void ShowTutorial();
   void TutorialTick();
+  // From the game-over banner until the next game or the tutorial starts.
+  bool GameEnded() const { return phase == 500; }
 
   // Where a tick ends up pausing: the window is inactive, so the tick finishes
   // its step first and only then offers the pause.
