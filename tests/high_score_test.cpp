@@ -17,8 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "bot.h"
+#include "support.h"
+
 namespace fs = std::filesystem;
 using gorimon::HighScoreFile;
+using gorimon::HighScoreKeeper;
 
 namespace {
 
@@ -221,6 +225,39 @@ TEST(HighScore, TwoGamesSavingAtOnceNeverLowerIt) {
   EXPECT_EQ(broken, 0);
   EXPECT_EQ(Get(file), "3400\n");
   EXPECT_EQ(Names(dir.path), std::vector<std::string>{"high-score"});
+}
+
+TEST(HighScore, KeptAsAGameEndsAndAtExitNeverDuringPlay) {
+  Folder dir;
+  fs::path file = dir.path / "high-score";
+  std::ostringstream warnings;
+  HighScoreFile store(file.string(), warnings);
+  store.load();
+  HighScoreKeeper keeper(store);
+  gorimon::test::RecordingSound sound;
+  gorimon::ReplaySession session(gorimon::test::SharedFont(), sound, nullptr);
+  const gorimon::TForm1& f = session.form();
+  int ends = 0, writesInPlay = 0;
+  bool ended = false;
+  std::string stored;
+  session.afterHandler = [&](const char*) {  // the window host's loop, once a handler
+    keeper.update(f.GameEnded(), f.highScore);
+    std::string now = fs::exists(file) ? Get(file) : "";
+    if (f.GameEnded() && !ended) {
+      ++ends;
+      EXPECT_EQ(now, std::to_string(f.highScore) + "\n") << "game " << ends;
+    } else if (now != stored) {
+      ++writesInPlay;
+    }
+    ended = f.GameEnded();
+    stored = now;
+  };
+  gorimon::test::RecordBotGame(session, 30 * 60 * 1000);
+  EXPECT_GE(ends, 2);
+  EXPECT_EQ(writesInPlay, 0);
+  keeper.exiting(f.highScore);
+  EXPECT_EQ(Get(file), std::to_string(f.highScore) + "\n");
+  EXPECT_EQ(warnings.str(), "");
 }
 
 TEST(HighScore, WhereItLives) {

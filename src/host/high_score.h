@@ -40,4 +40,21 @@ class HighScoreFile {
   bool warned_ = false;
 };
 
+// When the windowed game saves: as a game ends and at exit, never in the
+// middle of play.
+class HighScoreKeeper {
+ public:
+  explicit HighScoreKeeper(HighScoreFile& file) : file_(file) {}
+  // After each round of ticks and events.
+  void update(bool gameEnded, int highScore) {
+    if (gameEnded && !ended_) file_.save(highScore);
+    ended_ = gameEnded;
+  }
+  void exiting(int highScore) { file_.save(highScore); }
+
+ private:
+  HighScoreFile& file_;
+  bool ended_ = false;
+};
+
 }  // namespace gorimon

@@ -199,7 +199,10 @@ class WindowHost {
     }
     start_ = SDL_GetTicks64();
     scheduler_.setNow(0);
-    if (options.keepHighScore) highScore_.emplace(HighScoreFile::DefaultPath(), std::cerr);
+    if (options.keepHighScore) {
+      highScore_.emplace(HighScoreFile::DefaultPath(), std::cerr);
+      keeper_.emplace(*highScore_);
+    }
     form_ = std::make_unique<TForm1>(platform::Services{font, *sound_, keys_, scheduler_, screenW, screenH},
                                      highScore_ ? highScore_->load() : 0);
     openWindow(options.scale);
@@ -212,10 +215,10 @@ class WindowHost {
       runDueTicks();
       presenter_->present(*form_, force_);
       force_ = false;
-      keepHighScore(false);
+      if (keeper_) keeper_->update(form_->GameEnded(), form_->highScore);
       waitForEvents();
     }
-    keepHighScore(true);
+    if (keeper_) keeper_->exiting(form_->highScore);
     stats_.report(presenter_->frames());
   }
 
@@ -243,13 +246,6 @@ class WindowHost {
     if (fullscreen_) SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
     SDL_ShowWindow(window_.get());
     SDL_StopTextInput();
-  }
-
-  // Saved when a game ends and at exit, never in the middle of play.
-  void keepHighScore(bool exiting) {
-    bool ended = form_->GameEnded();
-    if (highScore_ && (exiting || (ended && !gameEnded_))) highScore_->save(form_->highScore);
-    gameEnded_ = ended;
   }
 
   void runDueTicks() {
@@ -364,7 +360,7 @@ class WindowHost {
   std::map<SDL_JoystickID, ControllerPtr> pads_;
   PadInput pad_;
   std::optional<HighScoreFile> highScore_;
-  bool gameEnded_ = false;
+  std::optional<HighScoreKeeper> keeper_;
   Uint64 start_ = 0;
   bool fullscreen_;
   bool running_ = true;
