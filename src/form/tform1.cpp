@@ -12,13 +12,14 @@ WindowPos CentreWindow(int screenWidth, int screenHeight, int windowWidth, int w
   return {screenWidth / 2 - windowWidth / 2, screenHeight / 2 - windowHeight / 2};
 }
 
-TForm1::TForm1(const platform::Services& services, Language language)
+TForm1::TForm1(const platform::Services& services, Language language, int savedHighScore)
     : Timer1(services.scheduler.timer(0)),
       Timer2(services.scheduler.timer(1)),
       Timer3(services.scheduler.timer(2)),
       Timer4(services.scheduler.timer(3)),
       services_(services),
       language_(language) {
+  highScore = savedHighScore;
   // What the window's stored description gives before InitGame runs.
   Caption = TextUtf8(kGameName, language_);
   Left = 193;

@@ -64,8 +64,10 @@ WindowPos CentreWindow(int screenWidth, int screenHeight, int windowWidth, int w
 class TForm1 : public platform::Form, public GameState {
  public:
   // The language is the host's choice, made once: the title is drawn in it
-  // as the window is built.
-  explicit TForm1(const platform::Services& services, Language language = Language::Japanese);
+  // as the window is built. `savedHighScore`: the best score of earlier runs,
+  // kept by the window host; replay mode always starts from 0.
+  explicit TForm1(const platform::Services& services, Language language = Language::Japanese,
+                  int savedHighScore = 0);
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
 
@@ -158,6 +160,8 @@ class TForm1 : public platform::Form, public GameState {
   void IntroTick();
   void ShowTutorial();
   void TutorialTick();
+  // From the game-over banner until the next game or the tutorial starts.
+  bool GameEnded() const { return phase == 500; }
 
   // Where a tick ends up pausing: the window is inactive, so the tick finishes
   // its step first and only then offers the pause.

@@ -35,10 +35,15 @@ void TForm1::DrawBalloon(int a, int b, int c) {
 
 void TForm1::ShowOrder(int orderBits) {
   DrawBalloon(288, 416, 332);
-  std::string line;
+  // Each name starts at its own 72-pixel column, 16 pixels left of the
+  // column where CheckPickup puts its mark, so a mark stands over the start
+  // of its own name whatever widths the font gives the names.
+  int x = 334;
   for (int i = 0; i < kItemCount; ++i)
-    if (orderBits & BitOf(i)) line += texts[static_cast<size_t>(kTextItemNames + i)] + " ";
-  DrawText(334, 400, 15, kBlack, line);
+    if (orderBits & BitOf(i)) {
+      DrawText(x, 400, 15, kBlack, texts[static_cast<size_t>(kTextItemNames + i)]);
+      x += 72;
+    }
   canvasBold = false;
   int r = Rand15() % 3;
   DrawText(440, 428, 9, kBlack, texts[static_cast<size_t>(kTextRequestWords + r)]);

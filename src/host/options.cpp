@@ -3,7 +3,7 @@
 namespace gorimon {
 
 const char* Synopsis() {
-  return "usage: gorimon [--lang ja|en] [--scale N] [--fullscreen]\n"
+  return "usage: gorimon [--lang ja|en] [--scale N] [--fullscreen] [--no-save]\n"
          "       gorimon [--lang ja|en] --replay SCRIPT [--trace FILE]\n"
          "       gorimon --help | --version\n";
 }
@@ -30,6 +30,7 @@ const char* Usage() {
          "  --lang ja|en     the game's texts in Japanese (as designed) or English\n"
          "  --scale N        window enlarged N times (1 to 8)\n"
          "  --fullscreen     start in fullscreen\n"
+         "  --no-save        neither read nor save the high score\n"
          "  --replay SCRIPT  run a replay script with no window ('-' reads stdin)\n"
          "  --trace FILE     with --replay: write the state trace ('-' for stdout)\n"
          "  --help           show this help\n"
@@ -80,6 +81,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options* out, std::strin
     } else if (a == "--fullscreen") {
       o.window.fullscreen = true;
       sawWindowOption = true;
+    } else if (a == "--no-save") {  // harmless with --replay, which never saves
+      o.window.keepHighScore = false;
     } else {
       *error = "unknown option '" + a + "'";
       return false;

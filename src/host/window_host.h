@@ -9,6 +9,7 @@ namespace gorimon {
 struct WindowOptions {
   int scale = 1;
   bool fullscreen = false;
+  bool keepHighScore = true;  // --no-save: neither read nor write the stored one
 };
 
 // Returns the process exit status: 0 when the window is closed, 1 when the
