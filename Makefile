@@ -1,8 +1,12 @@
 # Two commands do everything on a fresh Debian 12 machine:
-#   make run    install what is missing, build, start the game
+#   make run    install what is missing, build the game, start it
 #   make test   install what is missing (test tools too), build, run every test
+# and one makes the Debian package:
+#   make deb    $(DEB_BUILD)/gorimon_VERSION_ARCH.deb
 
 BUILD      ?= build
+RUN_BUILD  ?= build-run
+DEB_BUILD  ?= build-deb
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 PROFILE_BUILD ?= build-profile
@@ -11,12 +15,13 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 RUN_PACKAGES  := g++ cmake make pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev \
-                 fonts-ipafont-gothic libpng-dev libx11-dev
-TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev libbenchmark-dev xvfb xdotool imagemagick \
-                 clang libclang-rt-14-dev bc
+                 fonts-ipafont-gothic fonts-liberation2 libpng-dev libx11-dev
+DEB_PACKAGES  := $(RUN_PACKAGES) dpkg-dev file
+TEST_PACKAGES := $(DEB_PACKAGES) libgtest-dev libbenchmark-dev xvfb xdotool imagemagick \
+                 clang libclang-rt-14-dev bc x11-utils desktop-file-utils appstream groff-base
 PROFILE_PACKAGES := $(TEST_PACKAGES) valgrind
 
-.PHONY: all run test build deps test-deps bench profile fuzz fuzz-run format install clean
+.PHONY: all run test build deps deb-deps test-deps deb bench profile fuzz fuzz-run format install clean
 
 all: build
 
@@ -35,6 +40,9 @@ endef
 deps:
 	$(call install_missing,$(RUN_PACKAGES))
 
+deb-deps:
+	$(call install_missing,$(DEB_PACKAGES))
+
 test-deps:
 	$(call install_missing,$(TEST_PACKAGES))
 
@@ -44,8 +52,12 @@ $(BUILD)/Makefile: CMakeLists.txt
 build: deps $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	cd $(BUILD) && ./gorimon
+# A player's build: the game alone, and a newer compiler's new warning
+# stays a warning.
+run: deps
+	cmake -S . -B $(RUN_BUILD) -DCMAKE_BUILD_TYPE=Release -DGORIMON_WERROR=OFF -DGORIMON_TESTS=OFF
+	cmake --build $(RUN_BUILD) -j $(JOBS) --target gorimon
+	cd $(RUN_BUILD) && ./gorimon
 
 # Warnings are errors; the tests run in the release build and again in a
 # build with AddressSanitizer and UndefinedBehaviorSanitizer.
@@ -88,8 +100,18 @@ fuzz-run:
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
-install: build
-	cmake --install $(BUILD)
+install: deps
+	cmake -S . -B $(RUN_BUILD) -DCMAKE_BUILD_TYPE=Release -DGORIMON_WERROR=OFF -DGORIMON_TESTS=OFF
+	cmake --build $(RUN_BUILD) -j $(JOBS)
+	cmake --install $(RUN_BUILD)
+
+# The package installs under /usr; make test builds, checks, installs and
+# removes one too (tests/package_test.sh).
+deb: deb-deps
+	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DGORIMON_WERROR=OFF -DGORIMON_TESTS=OFF \
+	  -DCMAKE_INSTALL_PREFIX=/usr
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	cd $(DEB_BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PROFILE_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(RUN_BUILD) $(DEB_BUILD) $(PROFILE_BUILD)

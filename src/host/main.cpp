@@ -23,8 +23,9 @@ int main(int argc, char** argv) {
     switch (options.mode) {
       case gorimon::Options::Help: std::printf("%s%s", gorimon::Synopsis(), gorimon::Usage()); return 0;
       case gorimon::Options::Version: std::printf("gorimon %s\n", GORIMON_VERSION); return 0;
-      case gorimon::Options::Replay: return gorimon::RunReplay(options.script, options.trace, std::cerr);
-      case gorimon::Options::Window: return gorimon::RunWindow(options.window);
+      case gorimon::Options::Replay:
+        return gorimon::RunReplay(options.script, options.trace, std::cerr, options.language);
+      case gorimon::Options::Window: return gorimon::RunWindow(options.window, options.language);
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "gorimon: %s\n", e.what());

@@ -20,10 +20,12 @@ constexpr const char* kTimerNames[] = {"Timer1", "Timer2", "Timer3", "Timer4"};
 
 }  // namespace
 
-ReplaySession::ReplaySession(platform::Font& font, platform::Sound& sound, std::ostream* trace) : trace_(trace) {
-  platform::Services services{font, sound, keys_, scheduler_, 1024, 768};
+ReplaySession::ReplaySession(platform::Font& font, platform::Sound& sound, std::ostream* trace, Language language,
+                             platform::Font* latinFont)
+    : trace_(trace) {
+  platform::Services services{font, sound, keys_, scheduler_, 1024, 768, latinFont};
   scheduler_.setNow(0);
-  form_ = std::make_unique<TForm1>(services);
+  form_ = std::make_unique<TForm1>(services, language);
   writeTrace("start");
 }
 
@@ -204,7 +206,7 @@ void ReplaySession::writeTrace(const char* ev) {
   trace_->write(line, p - line);
 }
 
-int RunReplay(const std::string& scriptPath, const std::string& tracePath, std::ostream& err) {
+int RunReplay(const std::string& scriptPath, const std::string& tracePath, std::ostream& err, Language language) {
   std::vector<ScriptLine> script;
   ScriptError error;
   {
@@ -225,9 +227,10 @@ int RunReplay(const std::string& scriptPath, const std::string& tracePath, std::
     }
   }
 
-  std::unique_ptr<platform::Font> font;
+  std::unique_ptr<platform::Font> font, latinFont;
   try {
     font = platform::OpenSystemFont();
+    if (language == Language::English) latinFont = platform::OpenSystemFont(platform::Script::Latin);
   } catch (const std::exception& e) {
     err << "gorimon: " << e.what() << "\n";
     return 1;
@@ -247,7 +250,7 @@ int RunReplay(const std::string& scriptPath, const std::string& tracePath, std::
   }
 
   platform::SilentSound sound;
-  ReplaySession session(*font, sound, trace);
+  ReplaySession session(*font, sound, trace, language, latinFont.get());
   for (const ScriptLine& line : script) {
     session.advanceTo(line.t);
     switch (line.verb) {

@@ -18,7 +18,8 @@ namespace gorimon {
 // One game on a virtual clock. Tests drive it directly.
 class ReplaySession {
  public:
-  ReplaySession(platform::Font& font, platform::Sound& sound, std::ostream* trace);
+  ReplaySession(platform::Font& font, platform::Sound& sound, std::ostream* trace,
+                Language language = Language::Japanese, platform::Font* latinFont = nullptr);
   TForm1& form() { return *form_; }
   platform::KeyState& keys() { return keys_; }
   platform::Scheduler& scheduler() { return scheduler_; }
@@ -53,6 +54,7 @@ class ReplaySession {
 
 // `gorimon --replay SCRIPT [--trace FILE]`: 0 on success, 2 for a bad
 // script, 1 for any other failure; messages go to `err`.
-int RunReplay(const std::string& scriptPath, const std::string& tracePath, std::ostream& err);
+int RunReplay(const std::string& scriptPath, const std::string& tracePath, std::ostream& err,
+              Language language = Language::Japanese);
 
 }  // namespace gorimon

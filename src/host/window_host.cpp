@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,8 +17,10 @@
 #include "form/tform1.h"
 #include "form/view.h"
 #include "gfx/sheets.h"
+#include "host/high_score.h"
 #include "host/input.h"
 #include "host/sdl_sound.h"
+#include "host/x11_props.h"
 #include "platform/freetype/freetype_face.h"
 
 namespace gorimon {
@@ -51,27 +54,6 @@ struct StartupError {
 void Fail(const std::string& message, bool haveDisplay) {
   std::fprintf(stderr, "gorimon: %s\n", message.c_str());
   if (haveDisplay) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kCaptionUtf8, message.c_str(), nullptr);
-}
-
-// A resizable frame with a minimise button but no maximise button: SDL has
-// no flag for that, so ask the window manager through the Motif hints.
-void DropMaximiseButton(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  // Motif hints: flags say functions and decorations follow. Functions:
-  // resize, move, minimise, close. Decorations: border, resize handles,
-  // title, window menu, minimise button.
-  struct {
-    unsigned long flags, functions, decorations;
-    long inputMode;
-    unsigned long status;
-  } hints = {1 | 2, 2 | 4 | 8 | 32, 2 | 4 | 8 | 16 | 32, 0, 0};
-  Display* dpy = info.info.x11.display;
-  Atom atom = XInternAtom(dpy, "_MOTIF_WM_HINTS", False);
-  XChangeProperty(dpy, info.info.x11.window, atom, atom, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&hints),
-                  5);
-  XFlush(dpy);
 }
 
 SurfacePtr IconSurface(const platform::Surface& icon) {
@@ -207,7 +189,8 @@ class SdlVideo {
 // the renderer, and the window last.
 class WindowHost {
  public:
-  WindowHost(const WindowOptions& options, platform::Font& font, Stats& stats)
+  WindowHost(const WindowOptions& options, Language language, platform::Font& font, platform::Font* latinFont,
+             Stats& stats)
       : stats_(stats), sound_(std::make_unique<platform::SdlSound>()), fullscreen_(options.fullscreen) {
     SDL_DisplayMode mode;
     int screenW = 1024, screenH = 768;
@@ -217,7 +200,12 @@ class WindowHost {
     }
     start_ = SDL_GetTicks64();
     scheduler_.setNow(0);
-    form_ = std::make_unique<TForm1>(platform::Services{font, *sound_, keys_, scheduler_, screenW, screenH});
+    if (options.keepHighScore) {
+      highScore_.emplace(HighScoreFile::DefaultPath(), std::cerr);
+      keeper_.emplace(*highScore_);
+    }
+    form_ = std::make_unique<TForm1>(platform::Services{font, *sound_, keys_, scheduler_, screenW, screenH, latinFont},
+                                     language, highScore_ ? highScore_->load() : 0);
     openWindow(options.scale);
   }
 
@@ -228,8 +216,10 @@ class WindowHost {
       runDueTicks();
       presenter_->present(*form_, force_);
       force_ = false;
+      if (keeper_) keeper_->update(form_->GameEnded(), form_->highScore);
       waitForEvents();
     }
+    if (keeper_) keeper_->exiting(form_->highScore);
     stats_.report(presenter_->frames());
   }
 
@@ -249,6 +239,7 @@ class WindowHost {
     if (!window_) throw StartupError{std::string("cannot open the window: ") + SDL_GetError(), true};
     SDL_SetWindowMinimumSize(window_.get(), kViewWidth, kViewHeight);
     DropMaximiseButton(window_.get());
+    SetLegacyTitle(window_.get(), f.Caption.c_str());
     if (SurfacePtr icon = IconSurface(LoadIcon(32))) SDL_SetWindowIcon(window_.get(), icon.get());
     // The renderer may recreate the window, so it comes before the window
     // is shown: the window id stays the same from then on.
@@ -369,6 +360,8 @@ class WindowHost {
   std::unique_ptr<TForm1> form_;
   std::map<SDL_JoystickID, ControllerPtr> pads_;
   PadInput pad_;
+  std::optional<HighScoreFile> highScore_;
+  std::optional<HighScoreKeeper> keeper_;
   Uint64 start_ = 0;
   bool fullscreen_;
   bool running_ = true;
@@ -377,17 +370,18 @@ class WindowHost {
 
 }  // namespace
 
-int RunWindow(const WindowOptions& options) {
+int RunWindow(const WindowOptions& options, Language language) {
   Stats stats;
   try {
     SdlVideo video;
-    std::unique_ptr<platform::Font> font;
+    std::unique_ptr<platform::Font> font, latinFont;
     try {
       font = platform::OpenSystemFont();
+      if (language == Language::English) latinFont = platform::OpenSystemFont(platform::Script::Latin);
     } catch (const platform::FontError& e) {
       throw StartupError{e.what(), true};
     }
-    WindowHost(options, *font, stats).run();
+    WindowHost(options, language, *font, latinFont.get(), stats).run();
   } catch (const StartupError& e) {
     Fail(e.message, e.haveDisplay);
     return 1;
