@@ -121,6 +121,77 @@ TEST(Surface, CopiesFollowThePerPixelRuleAtEveryEdge) {
           }
 }
 
+// Every pixel a drawing operation changes lies in a tile it marks damaged,
+// so a presenter that sends only damaged tiles never leaves a stale pixel;
+// an operation that changes nothing marks nothing.
+TEST(Surface, DrawingMarksTheTilesItChanges) {
+  platform::Font& font = gorimon::test::SharedFont();
+  Surface sprite(40, 40, 0x123456);
+  sprite.fillRect({5, 5, 30, 30}, 0xABCDEF);
+  const std::string text = platform::toCp932("一丁あがり");
+  struct Case {
+    const char* what;
+    void (*draw)(Surface&, const Surface&, platform::Font&, const std::string&);
+  } cases[] = {
+      {"fill",
+       [](Surface& s, const Surface&, platform::Font&, const std::string&) {
+         s.fillRect({7, 3, 60, 40}, 1);
+       }},
+      {"copy",
+       [](Surface& s, const Surface& p, platform::Font&, const std::string&) {
+         s.blit(p, {0, 0, 40, 40}, {250, 90, 290, 130}, Rop::Copy);
+       }},
+      {"mirrored xor",
+       [](Surface& s, const Surface& p, platform::Font&, const std::string&) {
+         s.blit(p, {39, 0, -1, 40}, {-10, 33, 30, 73}, Rop::Xor);
+       }},
+      {"doubled",
+       [](Surface& s, const Surface& p, platform::Font&, const std::string&) {
+         s.blit(p, {0, 0, 40, 40}, {100, 10, 180, 90}, Rop::Copy);
+       }},
+      {"ellipse",
+       [](Surface& s, const Surface&, platform::Font&, const std::string&) {
+         s.ellipse({120, 20, 200, 70}, 3, std::nullopt);
+       }},
+      {"line",
+       [](Surface& s, const Surface&, platform::Font&, const std::string&) {
+         s.moveTo(10, 110);
+         s.lineTo(200, 5, 4);
+       }},
+      {"flood",
+       [](Surface& s, const Surface&, platform::Font&, const std::string&) {
+         s.fillRect({150, 50, 151, 90}, 9);
+         s.clearDamage();
+         s.floodFill(10, 10, 9, 5);
+       }},
+      {"pixel", [](Surface& s, const Surface&, platform::Font&, const std::string&) { s.setPixel(299, 119, 6); }},
+      {"text",
+       [](Surface& s, const Surface&, platform::Font& f, const std::string& t) { f.draw(s, 180, 80, 18, true, 7, t); }},
+      {"outside",
+       [](Surface& s, const Surface& p, platform::Font&, const std::string&) {
+         s.blit(p, {0, 0, 40, 40}, {400, 0, 440, 40}, Rop::Copy);
+       }},
+  };
+  for (const Case& c : cases) {
+    Surface s(300, 120, 0xFFFFFF);
+    EXPECT_TRUE(s.damaged()) << "a new surface is new everywhere";
+    s.clearDamage();
+    EXPECT_FALSE(s.damaged());
+    c.draw(s, sprite, font, text);
+    Surface before(300, 120, 0xFFFFFF);
+    if (std::string(c.what) == "flood") before.fillRect({150, 50, 151, 90}, 9);
+    bool changed = false;
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 300; ++x) {
+        if (s.pixel(x, y) == before.pixel(x, y)) continue;
+        changed = true;
+        ASSERT_TRUE(s.damage()[size_t(y / Surface::kTileSize)] >> (x / Surface::kTileSize) & 1)
+            << c.what << ": pixel " << x << "," << y << " changed in an unmarked tile";
+      }
+    EXPECT_EQ(s.damaged(), changed) << c.what;
+  }
+}
+
 TEST(Surface, SmallCirclesMatchTheOldPlatform) {
   struct Case {
     int r;

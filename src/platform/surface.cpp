@@ -8,7 +8,25 @@
 namespace platform {
 
 Surface::Surface(int width, int height, Colour fill)
-    : width_(width), height_(height), pixels_(static_cast<size_t>(width) * height, fill) {}
+    : width_(width),
+      height_(height),
+      pixels_(static_cast<size_t>(width) * height, fill),
+      damage_(static_cast<size_t>((height + kTileSize - 1) / kTileSize), width > 0 ? ~uint64_t(0) : 0) {}
+
+bool Surface::damaged() const {
+  return std::any_of(damage_.begin(), damage_.end(), [](uint64_t row) { return row != 0; });
+}
+
+void Surface::clearDamage() { std::fill(damage_.begin(), damage_.end(), 0); }
+
+void Surface::markDamaged(Rect r) {
+  int l = std::max(r.left, 0), t = std::max(r.top, 0);
+  int rr = std::min(r.right, width_), b = std::min(r.bottom, height_);
+  if (l >= rr || t >= b) return;
+  int c0 = std::min(l / kTileSize, 63), c1 = std::min((rr - 1) / kTileSize, 63);
+  uint64_t columns = (c1 == 63 ? ~uint64_t(0) : (uint64_t(2) << c1) - 1) & ~((uint64_t(1) << c0) - 1);
+  for (int row = t / kTileSize; row <= (b - 1) / kTileSize; ++row) damage_[static_cast<size_t>(row)] |= columns;
+}
 
 namespace {
 
@@ -112,7 +130,7 @@ void Surface::fillRect(Rect r, Colour c) {
   int rr = std::min(r.right, width_), b = std::min(r.bottom, height_);
   if (l >= rr || t >= b) return;
   FillRows(pixels_.data() + static_cast<size_t>(t) * width_ + l, width_, rr - l, b - t, c);
-  touch();
+  markDamaged({l, t, rr, b});
 }
 
 void Surface::blit(const Surface& src, Rect s, Rect d, Rop rop) {
@@ -125,7 +143,6 @@ void Surface::blit(const Surface& src, Rect s, Rect d, Rop rop) {
   int x0 = std::max(d.left, 0), x1 = std::min(d.right, width_);
   int y0 = std::max(d.top, 0), y1 = std::min(d.bottom, height_);
   if (x0 >= x1 || y0 >= y1) return;
-  touch();
   if (dw != cols || dh != rows || &src == this) return blitMapped(src, s, d, rop, x0, x1, y0, y1);
   // The common case (tiles, items, faces, whole pictures): the source range
   // clipped once, then whole rows.
@@ -133,6 +150,7 @@ void Surface::blit(const Surface& src, Rect s, Rect d, Rop rop) {
   ClipToSource(x0, x1, d.left, s.left, stepX, src.width_);
   ClipToSource(y0, y1, d.top, s.top, stepY, src.height_);
   if (x0 >= x1 || y0 >= y1) return;
+  markDamaged({x0, y0, x1, y1});
   const int sx = s.left + stepX * (x0 - d.left), sy = s.top + stepY * (y0 - d.top);
   Colour* dp = pixels_.data() + static_cast<size_t>(y0) * width_ + x0;
   const Colour* sp = src.pixels_.data() + static_cast<ptrdiff_t>(sy) * src.width_ + sx;
@@ -142,6 +160,7 @@ void Surface::blit(const Surface& src, Rect s, Rect d, Rop rop) {
 // Any other size: every pixel through a column and a row map, read in the
 // rectangle's own direction (mirrored or upside down when reversed).
 void Surface::blitMapped(const Surface& src, Rect s, Rect d, Rop rop, int x0, int x1, int y0, int y1) {
+  markDamaged({x0, y0, x1, y1});
   int cols = std::abs(s.right - s.left), rows = std::abs(s.bottom - s.top);
   int dw = d.right - d.left, dh = d.bottom - d.top;
   int stepX = s.right > s.left ? 1 : -1, stepY = s.bottom > s.top ? 1 : -1;
@@ -231,7 +250,6 @@ void Surface::ellipse(Rect box, Colour pen, std::optional<Colour> brush) {
       if (lo[row] < hi[row]) fillRect({lo[row] + 1, box.top + row, hi[row], box.top + row + 1}, *brush);
   }
   ellipseOutline(box.left, box.top, box.right - 1, box.bottom - 1, [&](int x, int y) { setPixel(x, y, pen); });
-  touch();
 }
 
 namespace {
@@ -258,7 +276,6 @@ void Surface::lineTo(int x, int y, Colour pen) {
   }
   penX_ = x;
   penY_ = y;
-  touch();
 }
 
 void Surface::floodFill(int x, int y, Colour border, Colour brush) {
@@ -285,11 +302,14 @@ void Surface::floodFill(int x, int y, Colour border, Colour brush) {
     visit(px, py + 1);
     visit(px, py - 1);
   }
+  Rect box{x, y, x + 1, y + 1};
   for (int i : region) {
     pixels_[static_cast<size_t>(i)] = brush;
     seen_[static_cast<size_t>(i)] = 0;
+    int px = i % width_, py = i / width_;
+    box = {std::min(box.left, px), std::min(box.top, py), std::max(box.right, px + 1), std::max(box.bottom, py + 1)};
   }
-  touch();
+  markDamaged(box);
 }
 
 }  // namespace platform

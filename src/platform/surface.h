@@ -3,6 +3,7 @@
 // between game code and pixels. Every operation clips to the surface.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -29,12 +30,21 @@ class Surface {
   Colour pixel(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
   bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
 
-  // Bumped by every drawing call, so a presenter can skip unchanged frames.
-  uint64_t version() const { return version_; }
-  void touch() { ++version_; }
+  // Where drawing has landed since the last clearDamage(), so a presenter
+  // sends only that to the screen: the 16 x 16 tiles touched, one bit a tile
+  // column (bit 63 also stands for any columns past it) for each tile row. A
+  // new surface is all damaged. Code that writes through pixels() marks
+  // what it wrote with markDamaged().
+  static constexpr int kTileSize = 16;
+  const std::vector<uint64_t>& damage() const { return damage_; }
+  bool damaged() const;
+  void clearDamage();
+  void markDamaged(Rect r);
 
   void setPixel(int x, int y, Colour c) {
-    if (contains(x, y)) pixels_[static_cast<size_t>(y) * width_ + x] = c;
+    if (!contains(x, y)) return;
+    pixels_[static_cast<size_t>(y) * width_ + x] = c;
+    damage_[static_cast<size_t>(y / kTileSize)] |= uint64_t(1) << std::min(x / kTileSize, 63);
   }
 
   // Covers left..right-1, top..bottom-1.
@@ -64,7 +74,7 @@ class Surface {
 
   int width_ = 0, height_ = 0;
   std::vector<Colour> pixels_;
-  uint64_t version_ = 0;
+  std::vector<uint64_t> damage_;
   int penX_ = 0, penY_ = 0;
   // Kept to spare allocations: blit's column and row maps, ellipse's row
   // spans, the flood fill's region and its marks (all clear between calls).

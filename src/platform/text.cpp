@@ -180,6 +180,7 @@ void Font::drawGlyph(Surface& s, int x, int y, const CachedGlyph& g, Colour colo
   const Filler fill(colour);
   const Run* r = runs_.data() + g.firstRun;
   const Run* end = r + g.runCount;
+  if (r != end) s.markDamaged({x, y, x + g.width, y + g.rows});
   if (x >= 0 && y >= 0 && x + g.width <= w && y + g.rows <= h) {
     Colour* origin = pixels + static_cast<size_t>(y) * w + x;
     for (; r != end; ++r) fill(origin + static_cast<size_t>(r->row) * w + r->left, r->length);
@@ -202,7 +203,11 @@ const std::string& Font::encodeLiteral(const char* utf8) {
 int Font::lineHeight(int ppem) const { return backend_->ascent(ppem) + backend_->descent(ppem); }
 
 int Font::measure(int points, bool bold, const std::string& sjis) {
-  int ppem = pointsToPixels(points), w = 0;
+  return measurePixels(pointsToPixels(points), bold, sjis);
+}
+
+int Font::measurePixels(int ppem, bool bold, const std::string& sjis) {
+  int w = 0;
   if (ppem <= 0) return 0;
   toCharIds(sjis);
   Strike& st = strike(ppem, bold);
@@ -231,7 +236,6 @@ int Font::drawPixels(Surface& s, int x, int y, int ppem, bool bold, Colour colou
     drawGlyph(s, pen + g.left, baseline - g.top, g, colour);
     pen += g.advance;
   }
-  s.touch();
   return pen - x;
 }
 

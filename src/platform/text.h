@@ -74,6 +74,7 @@ class Font {
   int drawPixels(Surface& s, int x, int y, int ppem, bool bold, Colour colour, const std::string& sjis,
                  std::optional<Colour> box = std::nullopt);
   int measure(int points, bool bold, const std::string& sjis);
+  int measurePixels(int ppem, bool bold, const std::string& sjis);
   // Ascent + descent of the cell box at this pixel size.
   int lineHeight(int ppem) const;
   // The code points `sjis` is drawn as: the backend's decoding, taken a
