@@ -46,48 +46,79 @@ std::string FindCue(const std::string& name, const std::vector<std::string>& fol
 SdlSound::SdlSound() : folders_(CueFolders()) {
   // A cut-off file is a broken file: the alert plays, not half a cue.
   SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "verystrict");
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-  SDL_AudioSpec want{};
-  want.freq = 22050;
-  want.format = AUDIO_S16SYS;
-  want.channels = 1;
-  want.samples = 1024;
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &deviceFormat_,
-                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
-  if (device_ == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return;
+  opener_ = std::thread([this] { open(); });
+}
+
+void SdlSound::open() {
+  SDL_AudioDeviceID device = 0;
+  SDL_AudioSpec format{};
+  std::vector<Uint8> alert;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    SDL_AudioSpec want{};
+    want.freq = 22050;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 1024;
+    device = SDL_OpenAudioDevice(nullptr, 0, &want, &format,
+                                 SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    if (device == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
-  // The alert: a short two-step square beep, made once in the device format.
-  const int n = deviceFormat_.freq / 6;
-  std::vector<Sint16> beep(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    double f = i < n / 2 ? 880.0 : 660.0;
-    double env = 1.0 - double(i) / n;
-    beep[static_cast<size_t>(i)] =
-        static_cast<Sint16>((std::fmod(i * f / deviceFormat_.freq, 1.0) < 0.5 ? 1 : -1) * 9000 * env);
-  }
-  SDL_AudioCVT cvt;
-  // Computed at the device rate: only format and channels need converting.
-  if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, deviceFormat_.freq, deviceFormat_.format, deviceFormat_.channels,
-                        deviceFormat_.freq) >= 0) {
-    cvt.len = n * 2;
-    std::vector<Uint8> buf(static_cast<size_t>(cvt.len) * static_cast<size_t>(cvt.len_mult));
-    std::memcpy(buf.data(), beep.data(), static_cast<size_t>(cvt.len));
-    cvt.buf = buf.data();
-    if (cvt.needed == 0 || SDL_ConvertAudio(&cvt) == 0) {
-      buf.resize(static_cast<size_t>(cvt.needed ? cvt.len_cvt : cvt.len));
-      alert_ = std::move(buf);
+  if (device != 0) {
+    // The alert: a short two-step square beep, made once in the device format.
+    const int n = format.freq / 6;
+    std::vector<Sint16> beep(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      double f = i < n / 2 ? 880.0 : 660.0;
+      double env = 1.0 - double(i) / n;
+      beep[static_cast<size_t>(i)] =
+          static_cast<Sint16>((std::fmod(i * f / format.freq, 1.0) < 0.5 ? 1 : -1) * 9000 * env);
     }
+    SDL_AudioCVT cvt;
+    // Computed at the device rate: only format and channels need converting.
+    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, format.freq, format.format, format.channels, format.freq) >= 0) {
+      cvt.len = n * 2;
+      std::vector<Uint8> buf(static_cast<size_t>(cvt.len) * static_cast<size_t>(cvt.len_mult));
+      std::memcpy(buf.data(), beep.data(), static_cast<size_t>(cvt.len));
+      cvt.buf = buf.data();
+      if (cvt.needed == 0 || SDL_ConvertAudio(&cvt) == 0) {
+        buf.resize(static_cast<size_t>(cvt.needed ? cvt.len_cvt : cvt.len));
+        alert = std::move(buf);
+      }
+    }
+    SDL_PauseAudioDevice(device, 0);
   }
-  SDL_PauseAudioDevice(device_, 0);
+  std::lock_guard<std::mutex> lock(mutex_);
+  device_ = device;
+  deviceFormat_ = format;
+  alert_ = std::move(alert);
+  open_ = true;
+  if (!pending_.empty()) playOpen(pending_);
+  pending_.clear();
+  openDone_.notify_all();
 }
 
 SdlSound::~SdlSound() {
+  opener_.join();
   if (device_ != 0) {
     SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
+}
+
+std::unique_lock<std::mutex> SdlSound::waitUntilOpen() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  openDone_.wait(lock, [this] { return open_; });
+  return lock;
+}
+
+bool SdlSound::hasDevice() {
+  auto lock = waitUntilOpen();
+  return device_ != 0;
+}
+
+bool SdlSound::lastWasAlert() {
+  auto lock = waitUntilOpen();
+  return lastWasAlert_;
 }
 
 bool SdlSound::load(const std::string& path, std::vector<Uint8>* out) const {
@@ -114,6 +145,15 @@ bool SdlSound::load(const std::string& path, std::vector<Uint8>* out) const {
 }
 
 void SdlSound::play(const std::string& name) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!open_) {
+    pending_ = name;  // a later cue would cut this one off anyway
+    return;
+  }
+  playOpen(name);
+}
+
+void SdlSound::playOpen(const std::string& name) {
   if (device_ == 0) return;
   std::string path = FindCue(name, folders_);
   const std::vector<Uint8>* samples = nullptr;

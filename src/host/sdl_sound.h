@@ -7,8 +7,11 @@
 
 #include <SDL.h>
 
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/form.h"
@@ -22,24 +25,37 @@ std::string FindCue(const std::string& name, const std::vector<std::string>& fol
 
 class SdlSound : public Sound {
  public:
-  // Opens the default device; failing that, stays silent.
+  // Opens the default device in the background (finding that there is none
+  // can take a tenth of a second, which the first picture should not wait
+  // for); a cue asked for meanwhile plays once the device is open. Failing
+  // to open one, stays silent.
   SdlSound();
   ~SdlSound() override;
   void play(const std::string& name) override;
 
-  bool hasDevice() const { return device_ != 0; }
+  // Wait for the device to be opened (or found missing).
+  bool hasDevice();
   // What the last play() queued: the file's samples or the alert tone.
-  bool lastWasAlert() const { return lastWasAlert_; }
+  bool lastWasAlert();
   // Decodes a WAV into the device format; false if it cannot be read.
   bool load(const std::string& path, std::vector<Uint8>* out) const;
 
  private:
+  void open();                             // on opener_
+  void playOpen(const std::string& name);  // with mutex_ held, the device open
+  std::unique_lock<std::mutex> waitUntilOpen();
+
+  std::mutex mutex_;  // guards everything below, and the device
+  std::condition_variable openDone_;
+  bool open_ = false;    // the opening has ended, with or without a device
+  std::string pending_;  // the last cue asked for before that
   SDL_AudioDeviceID device_ = 0;
   SDL_AudioSpec deviceFormat_{};
   std::vector<std::string> folders_;
   std::map<std::string, std::vector<Uint8>> cache_;
   std::vector<Uint8> alert_;
   bool lastWasAlert_ = false;
+  std::thread opener_;  // last: it starts once the rest exists
 };
 
 }  // namespace platform

@@ -6,8 +6,11 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <future>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -15,7 +18,6 @@
 #include <string>
 
 #include "form/tform1.h"
-#include "form/view.h"
 #include "gfx/sheets.h"
 #include "host/high_score.h"
 #include "host/input.h"
@@ -39,8 +41,6 @@ struct Releaser {
   }
 };
 using WindowPtr = std::unique_ptr<SDL_Window, Releaser<SDL_DestroyWindow>>;
-using RendererPtr = std::unique_ptr<SDL_Renderer, Releaser<SDL_DestroyRenderer>>;
-using TexturePtr = std::unique_ptr<SDL_Texture, Releaser<SDL_DestroyTexture>>;
 using SurfacePtr = std::unique_ptr<SDL_Surface, Releaser<SDL_FreeSurface>>;
 using ControllerPtr = std::unique_ptr<SDL_GameController, Releaser<SDL_GameControllerClose>>;
 
@@ -70,80 +70,198 @@ SurfacePtr IconSurface(const platform::Surface& icon) {
   return s;
 }
 
+// Puts the display surface, and the floating label over it, into the
+// window's own pixels, scaled by the largest whole factor that fits the
+// window and centred on black. Only the tiles drawn on since the last frame
+// are converted and sent to the X server: a tick that moves four faces sends
+// four small pictures, not the whole window.
 class Presenter {
  public:
-  explicit Presenter(SDL_Window* window) {
-    // A 640 x 480 picture a few times a second needs no GPU; software
-    // rendering is lighter than a GL context, above all on software GL.
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // or SDL puts GL under it again
-    renderer_.reset(SDL_CreateRenderer(window, -1, 0));
-    if (!renderer_) renderer_.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE));
-    if (renderer_)
-      texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_XBGR8888, SDL_TEXTUREACCESS_STREAMING,
-                                       kViewWidth, kViewHeight));
-    if (!texture_) throw StartupError{std::string("cannot draw into the window: ") + SDL_GetError(), true};
-    SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
+  explicit Presenter(SDL_Window* window) : window_(window) {
+    // The window's pixels in memory, sent by the X server's shared-memory
+    // images: no renderer, no GPU, no GL context underneath.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!SDL_GetWindowSurface(window_))
+      throw StartupError{std::string("cannot draw into the window: ") + SDL_GetError(), true};
   }
   int frames() const { return frames_; }
 
-  // Presents when the picture or the floating label changed, or when asked.
+  // Presents what changed; with `force`, the whole window (exposed, resized).
   void present(TForm1& form, bool force) {
+    SDL_Surface* target = SDL_GetWindowSurface(window_);
+    if (!target) return;
+    platform::Surface& canvas = form.Image1.canvas;
+    const bool whole = force || target != target_ || target->w != targetW_ || target->h != targetH_;
+    std::vector<SDL_Rect> dirty = whole ? std::vector<SDL_Rect>{{0, 0, kViewWidth, kViewHeight}} : Damage(canvas);
+    canvas.clearDamage();
     const platform::Label& l = form.Label1;
-    uint64_t version = form.Image1.canvas.version();
-    bool same = version == version_ && l.Visible == labelVisible_ && l.Left == labelLeft_ && l.Top == labelTop_;
-    if (same && !force) return;
-    version_ = version;
-    labelVisible_ = l.Visible;
-    labelLeft_ = l.Left;
-    labelTop_ = l.Top;
-    if (l.Visible) {
-      ComposeView(form, view_);
-      SDL_UpdateTexture(texture_.get(), nullptr, view_.pixels(), kViewWidth * 4);
-    } else {  // no label over it: the display surface goes up as it is
-      const platform::Surface& d = form.Image1.canvas;
-      SDL_UpdateTexture(texture_.get(), nullptr, d.pixels(), d.width() * 4);
+    const SDL_Rect label = l.Visible ? LabelBox(form) : SDL_Rect{0, 0, 0, 0};
+    if (label.x != label_.x || label.y != label_.y || label.w != label_.w || label.h != label_.h) {
+      dirty.push_back(label_);  // where it was: the picture under it comes back
+      dirty.push_back(label);
+      label_ = label;
+    } else if (l.Visible && Touches(dirty, label)) {
+      dirty.push_back(label);  // drawn afresh over what changed under it
     }
-    // The largest whole factor that fits the window's real pixels (HiDPI
-    // included), centred on black: pixels stay crisp at any window size.
-    int w = kViewWidth, h = kViewHeight;
-    SDL_GetRendererOutputSize(renderer_.get(), &w, &h);
-    int k = FitScale(w, h);
-    SDL_Rect dst{(w - kViewWidth * k) / 2, (h - kViewHeight * k) / 2, kViewWidth * k, kViewHeight * k};
-    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-    SDL_RenderClear(renderer_.get());
-    SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &dst);
-    SDL_RenderPresent(renderer_.get());
+    dirty.erase(std::remove_if(dirty.begin(), dirty.end(), [](const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }),
+                dirty.end());
+    if (dirty.empty()) return;
+
+    for (const SDL_Rect& r : dirty)
+      view_.blit(canvas, {r.x, r.y, r.x + r.w, r.y + r.h}, {r.x, r.y, r.x + r.w, r.y + r.h}, platform::Rop::Copy);
+    if (l.Visible) form.font().drawPixels(view_, l.Left, l.Top, l.PixelHeight, true, l.TextColour, l.Caption);
+
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) {
+      target_ = nullptr;  // all of it next time
+      return;
+    }
+    const int k = FitScale(target->w, target->h);
+    const int left = (target->w - kViewWidth * k) / 2, top = (target->h - kViewHeight * k) / 2;
+    if (whole) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+    std::vector<SDL_Rect> sent;
+    for (const SDL_Rect& r : dirty) {
+      const SDL_Rect changed = Copy(target, r, k, left, top);
+      if (changed.w > 0) sent.push_back(changed);
+    }
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    if (whole)
+      SDL_UpdateWindowSurface(window_);
+    else if (!sent.empty())
+      SDL_UpdateWindowSurfaceRects(window_, sent.data(), static_cast<int>(sent.size()));
+    target_ = target;
+    targetW_ = target->w;
+    targetH_ = target->h;
     ++frames_;
   }
 
  private:
-  // The texture goes before the renderer that made it.
-  RendererPtr renderer_;
-  TexturePtr texture_;
-  platform::Surface view_{kViewWidth, kViewHeight};
-  uint64_t version_ = ~uint64_t(0);
-  bool labelVisible_ = false;
-  int labelLeft_ = 0, labelTop_ = 0;
+  // The damaged tiles of the shown part of the surface, as rectangles: a run
+  // of tiles in a tile row, grown down while the rows below repeat it.
+  static std::vector<SDL_Rect> Damage(const platform::Surface& canvas) {
+    constexpr int t = platform::Surface::kTileSize;
+    const std::vector<uint64_t>& rows = canvas.damage();
+    std::vector<SDL_Rect> rects;
+    std::vector<size_t> open, reaching;  // rectangles down to the row above, and to this one
+    for (int row = 0; row < int(rows.size()) && row * t < kViewHeight; ++row) {
+      const uint64_t bits = rows[static_cast<size_t>(row)];
+      const int y0 = row * t, y1 = std::min(y0 + t, kViewHeight);
+      for (int c = 0; c < 64;) {
+        if (!(bits >> c & 1)) {
+          ++c;
+          continue;
+        }
+        int end = c;
+        while (end < 64 && (bits >> end & 1)) ++end;
+        const int x0 = c * t, x1 = std::min(end == 64 ? canvas.width() : end * t, kViewWidth);
+        c = end;
+        if (x0 >= x1) continue;
+        auto above =
+            std::find_if(open.begin(), open.end(), [&](size_t i) { return rects[i].x == x0 && rects[i].w == x1 - x0; });
+        if (above != open.end()) {
+          rects[*above].h += y1 - y0;
+          reaching.push_back(*above);
+        } else {
+          reaching.push_back(rects.size());
+          rects.push_back({x0, y0, x1 - x0, y1 - y0});
+        }
+      }
+      open.swap(reaching);
+      reaching.clear();
+    }
+    return rects;
+  }
+
+  // The label's cell box, with room for ink that leans out of it.
+  static SDL_Rect LabelBox(TForm1& form) {
+    const platform::Label& l = form.Label1;
+    const int margin = l.PixelHeight / 4 + 2;
+    const int w = form.font().measurePixels(l.PixelHeight, true, l.Caption);
+    const int h = form.font().lineHeight(l.PixelHeight);
+    return Clip({l.Left - margin, l.Top - margin, w + 2 * margin, h + 2 * margin});
+  }
+  static SDL_Rect Clip(SDL_Rect r) {
+    const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
+    const int x1 = std::min(r.x + r.w, kViewWidth), y1 = std::min(r.y + r.h, kViewHeight);
+    return x0 < x1 && y0 < y1 ? SDL_Rect{x0, y0, x1 - x0, y1 - y0} : SDL_Rect{0, 0, 0, 0};
+  }
+  static bool Touches(const std::vector<SDL_Rect>& rects, const SDL_Rect& r) {
+    return std::any_of(rects.begin(), rects.end(), [&](const SDL_Rect& d) { return SDL_HasIntersection(&d, &r); });
+  }
+
+  // One rectangle of the view into the window's pixels, each pixel a k x k
+  // block, colours from 0x00BBGGRR to the window's format, cut to the
+  // window (a window smaller than the picture shows its middle). Returns the
+  // window's rectangle that changed, maybe empty.
+  SDL_Rect Copy(SDL_Surface* target, const SDL_Rect& r, int k, int left, int top) {
+    SDL_Rect whole{left + r.x * k, top + r.y * k, r.w * k, r.h * k}, bounds{0, 0, target->w, target->h}, out;
+    if (!SDL_IntersectRect(&whole, &bounds, &out)) return {0, 0, 0, 0};
+    const Uint32 format = target->format->format;
+    const int bytes = target->format->BytesPerPixel;
+    line_.resize(static_cast<size_t>(r.w) * k);
+    for (int y = r.y; y < r.y + r.h; ++y) {
+      const platform::Colour* src = view_.pixels() + static_cast<size_t>(y) * kViewWidth + r.x;
+      for (int x = 0; x < r.w; ++x) {
+        const platform::Colour c = src[x];
+        Uint32 p;
+        if (format == SDL_PIXELFORMAT_XRGB8888 || format == SDL_PIXELFORMAT_ARGB8888)
+          p = 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+        else if (format == SDL_PIXELFORMAT_XBGR8888 || format == SDL_PIXELFORMAT_ABGR8888)
+          p = 0xFF000000u | c;
+        else
+          p = SDL_MapRGB(target->format, c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+        for (int i = 0; i < k; ++i) line_[static_cast<size_t>(x * k + i)] = p;
+      }
+      const size_t skip = static_cast<size_t>(out.x - whole.x), count = static_cast<size_t>(out.w);
+      for (int i = 0; i < k; ++i) {
+        const int row = top + y * k + i;
+        if (row < out.y || row >= out.y + out.h) continue;
+        Uint8* dst = static_cast<Uint8*>(target->pixels) + static_cast<size_t>(row) * target->pitch +
+                     static_cast<size_t>(out.x) * bytes;
+        if (bytes == 4) {
+          std::memcpy(dst, line_.data() + skip, count * 4);
+        } else {  // the pixel value's low-order bytes, in memory order
+          const int from = SDL_BYTEORDER == SDL_BIG_ENDIAN ? 4 - bytes : 0;
+          for (size_t x = 0; x < count; ++x)
+            std::memcpy(dst + x * bytes, reinterpret_cast<const Uint8*>(&line_[skip + x]) + from,
+                        static_cast<size_t>(bytes));
+        }
+      }
+    }
+    return out;
+  }
+
+  SDL_Window* window_;
+  SDL_Surface* target_ = nullptr;  // the window's pixels as last presented
+  int targetW_ = 0, targetH_ = 0;
+  platform::Surface view_{kViewWidth, kViewHeight};  // the picture shown: display surface and label
+  SDL_Rect label_{0, 0, 0, 0};                       // where the label was drawn, or empty
+  std::vector<Uint32> line_;
   int frames_ = 0;
 };
 
 // With GORIMON_STATS set, the window host reports at exit how long the first
-// frame took and each timer's tick count and mean period: a measuring aid.
+// frame took (and, on the wall clock, when it went up, so a script that
+// noted the launch can tell the time from launch) and each timer's tick
+// count and mean period: a measuring aid.
 struct Stats {
   bool on = SDL_getenv("GORIMON_STATS") != nullptr;
   Uint64 start = SDL_GetTicks64();
   int64_t firstFrameMs = -1;
+  double firstFrameWallClock = 0;  // seconds since the epoch
   int ticks[4] = {};
   int64_t first[4] = {}, last[4] = {};
+  void firstFrame() {
+    firstFrameMs = static_cast<int64_t>(SDL_GetTicks64() - start);
+    firstFrameWallClock = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  }
   void tick(int timer, int64_t t) {
     if (ticks[timer]++ == 0) first[timer] = t;
     last[timer] = t;
   }
   void report(int frames) const {
     if (!on) return;
-    std::fprintf(stderr, "gorimon stats: first frame %lld ms, %d frames\n", static_cast<long long>(firstFrameMs),
-                 frames);
+    std::fprintf(stderr, "gorimon stats: first frame %lld ms after start, at %.6f s on the wall clock, %d frames\n",
+                 static_cast<long long>(firstFrameMs), firstFrameWallClock, frames);
     for (int i = 0; i < 4; ++i)
       if (ticks[i] > 1)
         std::fprintf(stderr, "gorimon stats: Timer%d %d ticks, mean period %.3f ms\n", i + 1, ticks[i],
@@ -163,6 +281,11 @@ class SdlVideo {
       std::fprintf(stderr, "gorimon: X error %d (request %d) ignored\n", e->error_code, e->request_code);
       return 0;
     });
+    // SDL opens an X input method, which starts by reading the locale's
+    // whole table of compose sequences (thousands of lines: a good share of
+    // the time to the first frame). The game takes keys, never composed
+    // text, so the table is nothing, unless the user named one.
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
       throw StartupError{std::string("no display: ") + SDL_GetError() + " (is DISPLAY set?)", false};
     // Without a display SDL quietly picks an invisible driver: that is no
@@ -211,7 +334,7 @@ class WindowHost {
 
   void run() {
     presenter_->present(*form_, true);
-    stats_.firstFrameMs = static_cast<int64_t>(SDL_GetTicks64() - stats_.start);
+    stats_.firstFrame();
     while (running_) {
       runDueTicks();
       presenter_->present(*form_, force_);
@@ -372,16 +495,27 @@ class WindowHost {
 
 int RunWindow(const WindowOptions& options, Language language) {
   Stats stats;
+  // Finding the fonts (fontconfig reads its whole configuration) takes about
+  // as long as starting SDL and talking to the X server, so the two run side
+  // by side; the game needs both before it draws its first picture.
+  struct Fonts {
+    std::unique_ptr<platform::Font> main, latin;
+  };
+  auto opening = std::async(std::launch::async, [language] {
+    Fonts f;
+    f.main = platform::OpenSystemFont();
+    if (language == Language::English) f.latin = platform::OpenSystemFont(platform::Script::Latin);
+    return f;
+  });
   try {
     SdlVideo video;
-    std::unique_ptr<platform::Font> font, latinFont;
+    Fonts fonts;
     try {
-      font = platform::OpenSystemFont();
-      if (language == Language::English) latinFont = platform::OpenSystemFont(platform::Script::Latin);
+      fonts = opening.get();
     } catch (const platform::FontError& e) {
       throw StartupError{e.what(), true};
     }
-    WindowHost(options, language, *font, latinFont.get(), stats).run();
+    WindowHost(options, language, *fonts.main, fonts.latin.get(), stats).run();
   } catch (const StartupError& e) {
     Fail(e.message, e.haveDisplay);
     return 1;
