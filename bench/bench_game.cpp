@@ -3,8 +3,13 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
 
 #include "bot.h"
+#include "host/script.h"
 #include "platform/freetype/freetype_face.h"
 #include "support.h"
 
@@ -88,36 +93,53 @@ void WholeFloor(benchmark::State& state) {
 }
 BENCHMARK(WholeFloor)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// Replay mode's speed: half an hour of virtual play by the bot (several
-// days, games restarted when lost), drawing included, no trace.
-void ReplayThroughput(benchmark::State& state) {
-  constexpr int64_t kVirtualMs = 30 * 60 * 1000;
-  for (auto _ : state) {
+// Replay mode's speed, as `gorimon --replay SCRIPT --trace /dev/null` runs:
+// half an hour of virtual play by the bot (several days, games restarted
+// when lost) replayed from its script, drawing included, every trace line
+// written to /dev/null, glyphs rendered afresh (an empty cache). Recording
+// the script (the bot's own thinking) and opening the font are not timed.
+const std::vector<gorimon::ScriptLine>& BotScript() {
+  static const std::vector<gorimon::ScriptLine> script = [] {
     Game g;
-    TForm1& f = g.form();
-    gorimon::test::Bot bot;
+    std::istringstream text(gorimon::test::RecordBotGame(g.session, 30 * 60 * 1000));
+    std::vector<gorimon::ScriptLine> lines;
+    gorimon::ScriptError error;
+    if (!gorimon::ParseScript(text, &lines, &error)) throw std::runtime_error("bad bot script: " + error.message);
+    return lines;
+  }();
+  return script;
+}
+
+void ReplayThroughput(benchmark::State& state) {
+  const std::vector<gorimon::ScriptLine>& script = BotScript();
+  const int64_t virtualMs = script.back().t;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto font = platform::OpenSystemFont();
+    platform::SilentSound sound;
+    std::ofstream trace("/dev/null");
+    state.ResumeTiming();
     auto start = std::chrono::steady_clock::now();
-    int64_t t = 0;
-    int days = 0, phase = f.phase;
-    while (t < kVirtualMs) {
-      if (f.phase == 100) {
-        int vk = bot.steer(f);
-        g.session.keys().releaseAll();
-        if (vk >= 0) g.session.keys().set(vk, true);
-        t += 64;
-      } else {
-        if (f.menuKeysOn) g.session.key(13);
-        t += 100;
+    gorimon::ReplaySession session(*font, sound, &trace);
+    for (const gorimon::ScriptLine& line : script) {
+      session.advanceTo(line.t);
+      switch (line.verb) {
+        case gorimon::ScriptLine::Key: session.key(static_cast<uint8_t>(line.value)); break;
+        case gorimon::ScriptLine::Down: session.keys().set(line.value, true); break;
+        case gorimon::ScriptLine::Up: session.keys().set(line.value, false); break;
+        case gorimon::ScriptLine::Focus: session.setFocus(line.value != 0); break;
+        case gorimon::ScriptLine::Shot:
+        case gorimon::ScriptLine::End: break;
       }
-      g.runTo(t);
-      if (phase != 40 && f.phase == 40) ++days;
-      phase = f.phase;
     }
+    trace.flush();
     double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    state.counters["x_real_time"] = double(kVirtualMs) / wall;
-    state.counters["days"] = days;
+    state.counters["x_real_time"] = double(virtualMs) / wall;
+    state.PauseTiming();
+    font.reset();
+    state.ResumeTiming();
   }
 }
-BENCHMARK(ReplayThroughput)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(ReplayThroughput)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

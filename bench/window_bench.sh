@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# The window host under Xvfb: time from launch to the first frame, the CPU
-# share of one core idle at the title menu (20 s) and during 30 s of play at
-# 1x, and peak memory. Prints medians of RUNS runs (3) for each game given;
-# with several, their runs take turns, so a busy machine weighs on all alike
-# and the ratios hold (compare a build before and after a change this way).
+# The window host under Xvfb: time from launch to the first frame (median of
+# LAUNCHES starts, 9), the CPU share of one core idle at the title menu (20 s)
+# and during 30 s of play at 1x, and peak memory (medians of RUNS runs, 3),
+# for each game given. With several, their runs take turns, so a busy
+# machine weighs on all alike and the ratios hold (compare a build before
+# and after a change this way).
 # usage: window_bench.sh GAME [GAME...]
 set -euo pipefail
 runs=${RUNS:-3}
+launches=${LAUNCHES:-9}
 exes=()
 for g in "$@"; do exes+=("$(realpath "$g")"); done
 work=$(mktemp -d)
@@ -32,9 +34,25 @@ cpu_over() {
   echo "($c1 - $c0) / 1000000000 / ($s1 - $s0) * 100" | bc -l
 }
 
-for run in $(seq 1 "$runs"); do
+# When the first frame went up, from the launch: the game says when, on the
+# wall clock; a game that does not gives the time from its own start, which
+# leaves out loading the program.
+first_frame() {  # launch time, stats file
+  awk -v launch="$1" '/first frame/ {
+      if (match($0, /at [0-9.]+ s/)) printf "%.1f\n", (substr($0, RSTART + 3, RLENGTH - 5) - launch) * 1000
+      else { print $5; print "" >"/dev/stderr" } }' "$2"
+}
+
+for run in $(seq 1 "$launches"); do
   for i in "${!exes[@]}"; do
     launch=$EPOCHREALTIME
+    GORIMON_STATS=1 timeout -s INT 1.5 "${exes[$i]}" 2>"start$i" || true
+    first_frame "$launch" "start$i" >>"first$i" 2>>"fromstart$i"
+  done
+done
+
+for run in $(seq 1 "$runs"); do
+  for i in "${!exes[@]}"; do
     GORIMON_STATS=1 "${exes[$i]}" 2>"err$i.$run" &
     pid=$!
     timeout 20 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null
@@ -50,16 +68,11 @@ for run in $(seq 1 "$runs"); do
     awk '/VmHWM/ {print $2 / 1024}' "/proc/$pid/status" >>"mem$i"
     kill "$pid"
     wait "$pid" || true
-    # From launch when the game says when its first frame went up (wall
-    # clock); else from its own start, which leaves out loading the program.
-    awk -v launch="$launch" '/first frame/ {
-        if (match($0, /at [0-9.]+ s/)) printf "%.1f\n", (substr($0, RSTART + 3, RLENGTH - 5) - launch) * 1000
-        else { print $5; print "" >"/dev/stderr" } }' "err$i.$run" >>"first$i" 2>>"fromstart$i"
   done
 done
 
 for i in "${!exes[@]}"; do
-  printf '%s (median of %d runs under Xvfb):\n' "${exes[$i]}" "$runs"
+  printf '%s (under Xvfb; medians of %d starts, %d runs):\n' "${exes[$i]}" "$launches" "$runs"
   if [ -s "fromstart$i" ]; then from="its start (no wall clock in its stats)"; else from="launch"; fi
   printf '  first frame after %s: %s ms\n' "$from" "$(median <"first$i")"
   printf '  CPU idle at the title menu: %.3f %% of one core\n' "$(median <"idle$i")"

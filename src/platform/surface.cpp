@@ -22,10 +22,7 @@ void Surface::clearDamage() { std::fill(damage_.begin(), damage_.end(), 0); }
 void Surface::markDamaged(Rect r) {
   int l = std::max(r.left, 0), t = std::max(r.top, 0);
   int rr = std::min(r.right, width_), b = std::min(r.bottom, height_);
-  if (l >= rr || t >= b) return;
-  int c0 = std::min(l / kTileSize, 63), c1 = std::min((rr - 1) / kTileSize, 63);
-  uint64_t columns = (c1 == 63 ? ~uint64_t(0) : (uint64_t(2) << c1) - 1) & ~((uint64_t(1) << c0) - 1);
-  for (int row = t / kTileSize; row <= (b - 1) / kTileSize; ++row) damage_[static_cast<size_t>(row)] |= columns;
+  if (l < rr && t < b) markOnSurface(l, t, rr, b);
 }
 
 namespace {
@@ -130,7 +127,7 @@ void Surface::fillRect(Rect r, Colour c) {
   int rr = std::min(r.right, width_), b = std::min(r.bottom, height_);
   if (l >= rr || t >= b) return;
   FillRows(pixels_.data() + static_cast<size_t>(t) * width_ + l, width_, rr - l, b - t, c);
-  markDamaged({l, t, rr, b});
+  markOnSurface(l, t, rr, b);
 }
 
 void Surface::blit(const Surface& src, Rect s, Rect d, Rop rop) {
@@ -150,7 +147,7 @@ void Surface::blit(const Surface& src, Rect s, Rect d, Rop rop) {
   ClipToSource(x0, x1, d.left, s.left, stepX, src.width_);
   ClipToSource(y0, y1, d.top, s.top, stepY, src.height_);
   if (x0 >= x1 || y0 >= y1) return;
-  markDamaged({x0, y0, x1, y1});
+  markOnSurface(x0, y0, x1, y1);
   const int sx = s.left + stepX * (x0 - d.left), sy = s.top + stepY * (y0 - d.top);
   Colour* dp = pixels_.data() + static_cast<size_t>(y0) * width_ + x0;
   const Colour* sp = src.pixels_.data() + static_cast<ptrdiff_t>(sy) * src.width_ + sx;
@@ -249,7 +246,8 @@ void Surface::ellipse(Rect box, Colour pen, std::optional<Colour> brush) {
     for (int row = 0; row < h; ++row)
       if (lo[row] < hi[row]) fillRect({lo[row] + 1, box.top + row, hi[row], box.top + row + 1}, *brush);
   }
-  ellipseOutline(box.left, box.top, box.right - 1, box.bottom - 1, [&](int x, int y) { setPixel(x, y, pen); });
+  ellipseOutline(box.left, box.top, box.right - 1, box.bottom - 1, [&](int x, int y) { put(x, y, pen); });
+  markDamaged({box.left - 1, box.top - 1, box.right + 1, box.bottom + 1});  // the outline, and a pixel to spare
 }
 
 namespace {
@@ -269,11 +267,12 @@ void Surface::lineTo(int x, int y, Colour pen) {
   // lights the same pixels whichever way it is drawn.
   if (adx >= ady) {
     int sx = dx > 0 ? 1 : -1;
-    for (int i = 0; i < adx; ++i) setPixel(penX_ + sx * i, penY_ + roundHalfDown(long(dy) * i, adx), pen);
+    for (int i = 0; i < adx; ++i) put(penX_ + sx * i, penY_ + roundHalfDown(long(dy) * i, adx), pen);
   } else {
     int sy = dy > 0 ? 1 : -1;
-    for (int i = 0; i < ady; ++i) setPixel(penX_ + roundHalfDown(long(dx) * i, ady), penY_ + sy * i, pen);
+    for (int i = 0; i < ady; ++i) put(penX_ + roundHalfDown(long(dx) * i, ady), penY_ + sy * i, pen);
   }
+  markDamaged({std::min(penX_, x), std::min(penY_, y), std::max(penX_, x) + 1, std::max(penY_, y) + 1});
   penX_ = x;
   penY_ = y;
 }

@@ -44,7 +44,7 @@ class Surface {
   void setPixel(int x, int y, Colour c) {
     if (!contains(x, y)) return;
     pixels_[static_cast<size_t>(y) * width_ + x] = c;
-    damage_[static_cast<size_t>(y / kTileSize)] |= uint64_t(1) << std::min(x / kTileSize, 63);
+    markOnSurface(x, y, x + 1, y + 1);
   }
 
   // Covers left..right-1, top..bottom-1.
@@ -70,6 +70,19 @@ class Surface {
   void floodFill(int x, int y, Colour border, Colour brush);
 
  private:
+  // markDamaged for a rectangle known to lie on the surface, not empty.
+  void markOnSurface(int x0, int y0, int x1, int y1) {
+    static_assert(kTileSize == 16);
+    const unsigned c0 = std::min(unsigned(x0) >> 4, 63u), c1 = std::min(unsigned(x1 - 1) >> 4, 63u);
+    const uint64_t columns = ((uint64_t(2) << c1) - 1) & ~((uint64_t(1) << c0) - 1);  // 2 << 63 is 0: all columns
+    uint64_t* row = damage_.data() + (unsigned(y0) >> 4);
+    uint64_t* last = damage_.data() + (unsigned(y1 - 1) >> 4);
+    for (; row <= last; ++row) *row |= columns;
+  }
+  // setPixel, the damage left to the caller.
+  void put(int x, int y, Colour c) {
+    if (contains(x, y)) pixels_[static_cast<size_t>(y) * width_ + x] = c;
+  }
   void blitMapped(const Surface& src, Rect s, Rect d, Rop rop, int x0, int x1, int y0, int y1);
 
   int width_ = 0, height_ = 0;
