@@ -132,8 +132,23 @@ void Surface::fillRect(Rect r, Colour c) {
 
 void Surface::blit(const Surface& src, Rect s, Rect d, Rop rop) {
   const int dw = d.right - d.left, dh = d.bottom - d.top;
-  if (dw <= 0 || dh <= 0) return;
   const bool mirrored = s.left > s.right, flipped = s.top > s.bottom;
+  // The commonest copy of all (a tile, an item, a face) lies wholly on both
+  // surfaces: no clipping to work out.
+  {
+    const int sx0 = mirrored ? s.right + 1 : s.left, sx1 = mirrored ? s.left + 1 : s.right;
+    const int sy0 = flipped ? s.bottom + 1 : s.top, sy1 = flipped ? s.top + 1 : s.bottom;
+    if (dw > 0 && dh > 0 && sx1 - sx0 == dw && sy1 - sy0 == dh && d.left >= 0 && d.top >= 0 && d.right <= width_ &&
+        d.bottom <= height_ && sx0 >= 0 && sy0 >= 0 && sx1 <= src.width_ && sy1 <= src.height_ && &src != this) {
+      markOnSurface(d.left, d.top, d.right, d.bottom);
+      const Colour* sp = src.pixels_.data() + static_cast<ptrdiff_t>(s.top) * src.width_ + s.left;
+      CopyAllRows({pixels_.data() + static_cast<size_t>(d.top) * width_ + d.left, width_, sp,
+                   flipped ? -src.width_ : src.width_, dw, dh},
+                  rop, mirrored);
+      return;
+    }
+  }
+  if (dw <= 0 || dh <= 0) return;
   const int cols = mirrored ? s.left - s.right : s.right - s.left;
   const int rows = flipped ? s.top - s.bottom : s.bottom - s.top;
   if (cols == 0 || rows == 0) return;
@@ -141,8 +156,8 @@ void Surface::blit(const Surface& src, Rect s, Rect d, Rop rop) {
   int y0 = std::max(d.top, 0), y1 = std::min(d.bottom, height_);
   if (x0 >= x1 || y0 >= y1) return;
   if (dw != cols || dh != rows || &src == this) return blitMapped(src, s, d, rop, x0, x1, y0, y1);
-  // The common case (tiles, items, faces, whole pictures): the source range
-  // clipped once, then whole rows.
+  // A copy reaching past an edge of either surface: the ranges clipped once,
+  // then whole rows.
   const int stepX = mirrored ? -1 : 1, stepY = flipped ? -1 : 1;
   ClipToSource(x0, x1, d.left, s.left, stepX, src.width_);
   ClipToSource(y0, y1, d.top, s.top, stepY, src.height_);
