@@ -117,7 +117,10 @@ void ReplayThroughput(benchmark::State& state) {
     state.PauseTiming();
     auto font = platform::OpenSystemFont();
     platform::SilentSound sound;
-    std::ofstream trace("/dev/null");
+    std::vector<char> buffer(size_t(1) << 20);  // as gorimon --replay has it
+    std::ofstream trace;
+    trace.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    trace.open("/dev/null");
     state.ResumeTiming();
     auto start = std::chrono::steady_clock::now();
     gorimon::ReplaySession session(*font, sound, &trace);

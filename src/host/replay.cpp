@@ -236,11 +236,16 @@ int RunReplay(const std::string& scriptPath, const std::string& tracePath, std::
     return 1;
   }
 
+  // A long game writes tens of megabytes of trace: in large pieces, not in
+  // a system call every few lines.
+  std::vector<char> traceBuffer;
   std::ofstream traceFile;
   std::ostream* trace = nullptr;
   if (tracePath == "-") {
     trace = &std::cout;
   } else if (!tracePath.empty()) {
+    traceBuffer.resize(size_t(1) << 20);
+    traceFile.rdbuf()->pubsetbuf(traceBuffer.data(), static_cast<std::streamsize>(traceBuffer.size()));
     traceFile.open(tracePath, std::ios::binary);
     if (!traceFile) {
       err << "gorimon: cannot write the trace " << tracePath << ": " << std::strerror(errno) << "\n";
