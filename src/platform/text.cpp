@@ -1,6 +1,7 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace platform {
@@ -141,27 +142,26 @@ const Font::CachedGlyph& Font::glyph(Strike& strike, int32_t charId, int ppem, b
   cached.firstRun = static_cast<uint32_t>(runs_.size());
   // Runs hold 16-bit positions; a glyph too big for them (no real size is)
   // keeps its advance and draws no ink.
-  if (g.width <= 0xFFFF && g.rows <= 0xFFFF && g.bits.size() >= static_cast<size_t>(g.width) * g.rows) {
+  if (g.width <= 0xFFFF && g.rows <= 0xFFFF && g.pitch >= (g.width + 7) / 8 &&
+      g.bits.size() >= static_cast<size_t>(g.pitch) * g.rows) {
     cached.width = g.width;
     cached.rows = g.rows;
     const int width = g.width;
     for (int y = 0; y < g.rows; ++y) {
-      const uint8_t* row = g.bits.data() + static_cast<size_t>(y) * width;
-      for (int x = 0; x < width;) {
-        if (x + 8 <= width) {  // blank stretches go eight pixels at a time
-          uint64_t eight;
-          std::memcpy(&eight, row + x, 8);
-          if (eight == 0) {
-            x += 8;
-            continue;
-          }
+      const uint8_t* row = g.bits.data() + static_cast<size_t>(y) * g.pitch;
+      // The first pixel at or after x whose bit is `ink`, or the width: a
+      // byte at a time where the byte says nothing.
+      auto next = [&](int x, bool ink) {
+        while (x < width) {
+          const unsigned bits = (ink ? row[x >> 3] : ~row[x >> 3]) & (0xFFu >> (x & 7)) & 0xFFu;
+          if (bits) return std::min(width, (x & ~7) + std::countl_zero(static_cast<uint8_t>(bits)));
+          x = (x & ~7) + 8;
         }
-        if (!row[x]) {
-          ++x;
-          continue;
-        }
-        int start = x;
-        while (x < width && row[x]) ++x;
+        return width;
+      };
+      for (int x = next(0, true); x < width; x = next(x, true)) {
+        const int start = x;
+        x = next(x, false);
         runs_.push_back({static_cast<uint16_t>(y), static_cast<uint16_t>(start), static_cast<uint16_t>(x - start)});
       }
     }

@@ -33,10 +33,14 @@ struct FontError : std::runtime_error {
 // Points to pixels per em at 96 dpi, halves rounded away from zero.
 int pointsToPixels(int points);
 
-// One rendered glyph: its ink box relative to the pen and the baseline.
+// One rendered glyph: its ink box relative to the pen and the baseline, as
+// a mono bitmap, the form FreeType renders: `rows` rows of `pitch` bytes,
+// one bit a pixel (1 = ink), the leftmost in a byte's top bit; bits past
+// `width` are 0.
 struct Glyph {
   int left = 0, top = 0, width = 0, rows = 0, advance = 0;
-  std::vector<uint8_t> bits;  // one byte a pixel, 1 = ink
+  int pitch = 0;
+  std::vector<uint8_t> bits;
 };
 
 // Which face a backend serves: the game's Japanese Gothic, or a Latin face

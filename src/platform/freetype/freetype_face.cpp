@@ -14,14 +14,6 @@ namespace platform {
 
 namespace {
 
-// The eight pixels of a mono bitmap byte, leftmost in the top bit.
-constexpr std::array<std::array<uint8_t, 8>, 256> kBitsOfByte = [] {
-  std::array<std::array<uint8_t, 8>, 256> t{};
-  for (int b = 0; b < 256; ++b)
-    for (int i = 0; i < 8; ++i) t[b][i] = static_cast<uint8_t>((b >> (7 - i)) & 1);
-  return t;
-}();
-
 // What to ask fontconfig for, by script. Liberation Sans has the metrics of
 // the Latin face of the game's own platform and era, is narrow enough for
 // the order balloon's columns, and carries hinting for mono rendering.
@@ -71,29 +63,29 @@ class FreeTypeFace : public TextBackend {
       g.rows = static_cast<int>(bm.rows);
       g.width = static_cast<int>(bm.width);
       g.advance = static_cast<int>((face->glyph->advance.x + 32) >> 6);
-      g.bits.assign(static_cast<size_t>(g.width) * g.rows, 0);
-      // Eight pixels a source byte, through a table. Locals first: the loop
-      // writes bytes, which may alias anything, so the compiler would
-      // otherwise reload the bitmap's fields every pixel.
-      const unsigned char* src = bm.buffer;
-      const int pitch = bm.pitch, width = g.width, whole = width / 8;
-      uint8_t* dst = g.bits.data();
-      for (int y = 0; y < g.rows; ++y, src += pitch, dst += width) {
-        for (int k = 0; k < whole; ++k) std::memcpy(dst + 8 * k, kBitsOfByte[src[k]].data(), 8);
-        for (int x = 8 * whole; x < width; ++x) dst[x] = (src[x >> 3] >> (7 - (x & 7))) & 1;
+      g.pitch = (g.width + 7) / 8;
+      g.bits.assign(static_cast<size_t>(g.pitch) * g.rows, 0);
+      const uint8_t lastByte = static_cast<uint8_t>(0xFF00 >> (g.width - 8 * (g.pitch - 1)));  // bits past the width
+      for (int y = 0; y < g.rows; ++y) {
+        uint8_t* row = g.bits.data() + static_cast<size_t>(y) * g.pitch;
+        std::memcpy(row, bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch, static_cast<size_t>(g.pitch));
+        if (g.pitch > 0) row[g.pitch - 1] &= lastByte;
       }
     }
     if (bold) {  // overstrike one pixel to the right, as the old platform did
-      const int width = g.width, wide = g.width + 1;
-      std::vector<uint8_t> bits(static_cast<size_t>(wide) * g.rows, 0);
-      const uint8_t* src = g.bits.data();
-      uint8_t* dst = bits.data();
-      for (int y = 0; y < g.rows; ++y, src += width, dst += wide) {
-        for (int x = 0; x < width; ++x) dst[x] = src[x];
-        for (int x = 0; x < width; ++x) dst[x + 1] |= src[x];
+      const int pitch = (g.width + 1 + 7) / 8;
+      std::vector<uint8_t> bits(static_cast<size_t>(pitch) * g.rows, 0);
+      for (int y = 0; y < g.rows; ++y) {
+        const uint8_t* in = g.bits.data() + static_cast<size_t>(y) * g.pitch;
+        uint8_t* out = bits.data() + static_cast<size_t>(y) * pitch;
+        for (int k = 0; k < pitch; ++k) {
+          const unsigned here = k < g.pitch ? in[k] : 0, before = k > 0 ? in[k - 1] : 0;
+          out[k] = static_cast<uint8_t>(here | here >> 1 | (before & 1) << 7);
+        }
       }
-      g.width = wide;
+      g.width += 1;
       g.advance += 1;
+      g.pitch = pitch;
       g.bits = std::move(bits);
     }
     return g;
