@@ -45,6 +45,10 @@ first_frame() {  # launch time, stats file
 
 for run in $(seq 1 "$launches"); do
   for i in "${!exes[@]}"; do
+    # The X server takes a moment to be done with the last game's
+    # connection, and answers slowly meanwhile: a start straight after an
+    # exit measures that, not the game.
+    sleep 1
     launch=$EPOCHREALTIME
     GORIMON_STATS=1 timeout -s INT 1.5 "${exes[$i]}" 2>"start$i" || true
     first_frame "$launch" "start$i" >>"first$i" 2>>"fromstart$i"

@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "host/sdl_sound.h"
 
@@ -67,6 +68,23 @@ TEST(Sound, BrokenCuesPlayTheAlert) {
   }
   sound.play("good.wav");  // a good cue after bad ones still plays
   EXPECT_FALSE(sound.lastWasAlert());
+  unsetenv("SDL_AUDIODRIVER");
+}
+
+// Cues asked for while the device is still opening are not lost: the last
+// of them plays once it is open (an earlier one would have been cut off).
+TEST(Sound, TheLastCueAskedForWhileOpeningPlaysOnceOpen) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  InTempFolder here;
+  std::ofstream("good.wav", std::ios::binary) << Slurp(std::string(GORIMON_SOURCE_DIR) + "/assets/2.wav");
+  const std::vector<std::vector<std::string>> cases = {
+      {"missing.wav"}, {"missing.wav", "good.wav"}, {"good.wav", "missing.wav"}};
+  for (const auto& cues : cases) {
+    platform::SdlSound sound;
+    for (const std::string& cue : cues) sound.play(cue);
+    ASSERT_TRUE(sound.hasDevice());
+    EXPECT_EQ(sound.lastWasAlert(), cues.back() == "missing.wav") << cues.back();
+  }
   unsetenv("SDL_AUDIODRIVER");
 }
 

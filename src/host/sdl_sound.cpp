@@ -46,7 +46,10 @@ std::string FindCue(const std::string& name, const std::vector<std::string>& fol
 SdlSound::SdlSound() : folders_(CueFolders()) {
   // A cut-off file is a broken file: the alert plays, not half a cue.
   SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "verystrict");
-  opener_ = std::thread([this] { open(); });
+}
+
+void SdlSound::startOpening() {
+  if (!opener_.joinable()) opener_ = std::thread([this] { open(); });
 }
 
 void SdlSound::open() {
@@ -98,7 +101,7 @@ void SdlSound::open() {
 }
 
 SdlSound::~SdlSound() {
-  opener_.join();
+  if (opener_.joinable()) opener_.join();
   if (device_ != 0) {
     SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -112,11 +115,13 @@ std::unique_lock<std::mutex> SdlSound::waitUntilOpen() {
 }
 
 bool SdlSound::hasDevice() {
+  startOpening();
   auto lock = waitUntilOpen();
   return device_ != 0;
 }
 
 bool SdlSound::lastWasAlert() {
+  startOpening();
   auto lock = waitUntilOpen();
   return lastWasAlert_;
 }

@@ -25,15 +25,19 @@ std::string FindCue(const std::string& name, const std::vector<std::string>& fol
 
 class SdlSound : public Sound {
  public:
-  // Opens the default device in the background (finding that there is none
-  // can take a tenth of a second, which the first picture should not wait
-  // for); a cue asked for meanwhile plays once the device is open. Failing
-  // to open one, stays silent.
+  // Silent until startOpening().
   SdlSound();
   ~SdlSound() override;
+  // Opens the default device in the background (finding that there is none
+  // can take a tenth of a second, which the first picture should not wait
+  // for); a cue asked for before it is open plays once it is. Failing to
+  // open one, stays silent. Call it from the thread that runs SDL, when no
+  // other SDL subsystem is starting.
+  void startOpening();
   void play(const std::string& name) override;
 
-  // Wait for the device to be opened (or found missing).
+  // Wait for the device to be opened (or found missing), starting on it if
+  // need be.
   bool hasDevice();
   // What the last play() queued: the file's samples or the alert tone.
   bool lastWasAlert();

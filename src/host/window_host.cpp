@@ -297,9 +297,6 @@ class SdlVideo {
       SDL_Quit();
       throw StartupError{"no display found (is DISPLAY or WAYLAND_DISPLAY set?)", false};
     }
-    // A gamepad is a comfort, not a need: without the subsystem, keys only.
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0 && SDL_getenv("GORIMON_VIRTUAL_PAD"))
-      SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);  // measuring aid: a pad with no hands
   }
   ~SdlVideo() { SDL_Quit(); }
   SdlVideo(const SdlVideo&) = delete;
@@ -335,6 +332,14 @@ class WindowHost {
   void run() {
     presenter_->present(*form_, true);
     stats_.firstFrame();
+    // A gamepad is a comfort, not a need (without the subsystem, keys only),
+    // and looking for one takes a few milliseconds: after the first picture.
+    // Pads already plugged in arrive as events.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0 && SDL_getenv("GORIMON_VIRTUAL_PAD"))
+      SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);  // measuring aid: a pad with no hands
+    // The sound device last, once no other part of SDL is starting: the
+    // title's cue waits for it.
+    sound_->startOpening();
     while (running_) {
       runDueTicks();
       presenter_->present(*form_, force_);
