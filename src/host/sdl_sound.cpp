@@ -49,7 +49,14 @@ SdlSound::SdlSound() : folders_(CueFolders()) {
 }
 
 void SdlSound::startOpening() {
-  if (!opener_.joinable()) opener_ = std::thread([this] { open(); });
+  if (started_) return;
+  started_ = true;
+  auto run = [](void* sound) {
+    static_cast<SdlSound*>(sound)->open();
+    return 0;
+  };
+  opener_ = SDL_CreateThread(run, "gorimon sound", this);
+  if (!opener_) open();  // no thread to be had: open it here and now
 }
 
 void SdlSound::open() {
@@ -101,7 +108,7 @@ void SdlSound::open() {
 }
 
 SdlSound::~SdlSound() {
-  if (opener_.joinable()) opener_.join();
+  if (opener_) SDL_WaitThread(opener_, nullptr);
   if (device_ != 0) {
     SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

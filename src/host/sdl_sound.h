@@ -11,7 +11,6 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/form.h"
@@ -49,6 +48,11 @@ class SdlSound : public Sound {
   void playOpen(const std::string& name);  // with mutex_ held, the device open
   std::unique_lock<std::mutex> waitUntilOpen();
 
+  // The opener is an SDL thread, not a std::thread: SDL frees what it keeps
+  // per thread (its error text) only for threads it started itself.
+  SDL_Thread* opener_ = nullptr;
+  bool started_ = false;
+
   std::mutex mutex_;  // guards everything below, and the device
   std::condition_variable openDone_;
   bool open_ = false;    // the opening has ended, with or without a device
@@ -59,7 +63,6 @@ class SdlSound : public Sound {
   std::map<std::string, std::vector<Uint8>> cache_;
   std::vector<Uint8> alert_;
   bool lastWasAlert_ = false;
-  std::thread opener_;  // last: it starts once the rest exists
 };
 
 }  // namespace platform
