@@ -17,7 +17,9 @@
 #include "form/view.h"
 #include "gfx/sheets.h"
 #include "host/input.h"
+#include "host/lost_window.h"
 #include "host/sdl_sound.h"
+#include "host/signals.h"
 #include "platform/freetype/freetype_face.h"
 
 namespace gorimon {
@@ -173,14 +175,7 @@ struct Stats {
 class SdlVideo {
  public:
   SdlVideo() {
-    // Xlib's default handler ends the process on any protocol error, even a
-    // harmless one at shutdown (a wake-up sent to a window just destroyed).
-    // Installed before SDL starts, so SDL chains to it and puts it back, not
-    // the default, when it shuts down.
-    XSetErrorHandler([](Display*, XErrorEvent* e) {
-      std::fprintf(stderr, "gorimon: X error %d (request %d) ignored\n", e->error_code, e->request_code);
-      return 0;
-    });
+    InstallXErrorHandler();  // before SDL starts: see there
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
       throw StartupError{std::string("no display: ") + SDL_GetError() + " (is DISPLAY set?)", false};
     // Without a display SDL quietly picks an invisible driver: that is no
@@ -207,8 +202,12 @@ class SdlVideo {
 // the renderer, and the window last.
 class WindowHost {
  public:
-  WindowHost(const WindowOptions& options, platform::Font& font, Stats& stats)
-      : stats_(stats), sound_(std::make_unique<platform::SdlSound>()), fullscreen_(options.fullscreen) {
+  WindowHost(const WindowOptions& options, platform::Font& font, Stats& stats, QuitSignals& signals)
+      : stats_(stats),
+        signals_(signals),
+        sound_(std::make_unique<platform::SdlSound>()),
+        fullscreen_(options.fullscreen) {
+    if (!sound_->hasDevice()) std::fprintf(stderr, "gorimon: no sound device found: the game runs silent\n");
     SDL_DisplayMode mode;
     int screenW = 1024, screenH = 768;
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
@@ -221,16 +220,33 @@ class WindowHost {
     openWindow(options.scale);
   }
 
-  void run() {
+  ~WindowHost() {
+    if (lostWindow_) lostWindow_->beforeRelease();
+  }
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+  // The exit status: 0 when the window is closed or a signal asks, 1 when
+  // another program destroyed the window.
+  int run() {
     presenter_->present(*form_, true);
     stats_.firstFrameMs = static_cast<int64_t>(SDL_GetTicks64() - stats_.start);
-    while (running_) {
+    signals_.setWake([] {
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      SDL_PushEvent(&quit);
+    });
+    while (running_ && !signals_.requested() && !lostWindow_->lost()) {
       runDueTicks();
       presenter_->present(*form_, force_);
       force_ = false;
       waitForEvents();
     }
+    signals_.setWake({});
     stats_.report(presenter_->frames());
+    if (signals_.requested() || !lostWindow_->lost()) return 0;
+    std::fprintf(stderr, "gorimon: the window was destroyed by another program\n");
+    return 1;
   }
 
  private:
@@ -253,6 +269,7 @@ class WindowHost {
     // The renderer may recreate the window, so it comes before the window
     // is shown: the window id stays the same from then on.
     presenter_ = std::make_unique<Presenter>(window_.get());
+    lostWindow_.emplace(window_.get());
     if (fullscreen_) SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
     SDL_ShowWindow(window_.get());
     SDL_StopTextInput();
@@ -298,6 +315,7 @@ class WindowHost {
     switch (ev.type) {
       case SDL_QUIT: running_ = false; break;
       case SDL_WINDOWEVENT: handleWindowEvent(ev.window.event); break;
+      case SDL_SYSWMEVENT: lostWindow_->see(ev); break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: handleKey(ev.key); break;
       case SDL_CONTROLLERDEVICEADDED:
@@ -361,7 +379,9 @@ class WindowHost {
   }
 
   Stats& stats_;
+  QuitSignals& signals_;
   WindowPtr window_;
+  std::optional<LostWindow> lostWindow_;
   std::unique_ptr<Presenter> presenter_;
   std::unique_ptr<platform::SdlSound> sound_;
   platform::KeyState keys_;
@@ -378,6 +398,7 @@ class WindowHost {
 }  // namespace
 
 int RunWindow(const WindowOptions& options) {
+  QuitSignals signals;  // first: a signal during start-up counts too
   Stats stats;
   try {
     SdlVideo video;
@@ -387,12 +408,11 @@ int RunWindow(const WindowOptions& options) {
     } catch (const platform::FontError& e) {
       throw StartupError{e.what(), true};
     }
-    WindowHost(options, *font, stats).run();
+    return WindowHost(options, *font, stats, signals).run();
   } catch (const StartupError& e) {
     Fail(e.message, e.haveDisplay);
     return 1;
   }
-  return 0;
 }
 
 }  // namespace gorimon

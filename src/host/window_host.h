@@ -9,8 +9,9 @@ struct WindowOptions {
   bool fullscreen = false;
 };
 
-// Returns the process exit status: 0 when the window is closed, 1 when the
-// game cannot start (no display, no Japanese font).
+// Returns the process exit status: 0 when the window is closed or SIGTERM,
+// SIGINT or SIGHUP ends the game, 1 when the game cannot start (no display,
+// no Japanese font) or another program destroyed its window.
 int RunWindow(const WindowOptions& options);
 
 }  // namespace gorimon
