@@ -12,7 +12,7 @@ SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 RUN_PACKAGES  := g++ cmake make pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev \
                  fonts-ipafont-gothic libpng-dev libx11-dev
 TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev libbenchmark-dev xvfb xdotool imagemagick \
-                 clang libclang-rt-14-dev bc openbox x11-utils
+                 clang libclang-rt-14-dev bc openbox
 
 .PHONY: all run test build deps test-deps bench fuzz fuzz-run format install clean
 

@@ -1,8 +1,10 @@
 // Sound cues around broken files and missing devices: the alert tone stands
 // in for anything that cannot be played, and nothing ever fails the game.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -77,6 +79,32 @@ TEST(Sound, NoDeviceIsSilence) {
   sound.play("2.wav");
   sound.play("missing.wav");
   unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST(Sound, NoSoundCardIsQuiet) {
+  // ALSA's own card lookup fails for a card that is not there, and it says
+  // so in a wall of lines; the game says it once, itself.
+  setenv("SDL_AUDIODRIVER", "alsa", 1);
+  setenv("ALSA_CARD", "99", 1);
+  std::string caught = testing::TempDir() + "gorimon_sound_stderr.txt";
+  std::fflush(stderr);
+  int saved = dup(2);
+  int file = open(caught.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(file, 0);
+  dup2(file, 2);
+  close(file);
+  {
+    platform::SdlSound sound;
+    EXPECT_FALSE(sound.hasDevice());
+    sound.play("2.wav");
+  }
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  unsetenv("SDL_AUDIODRIVER");
+  unsetenv("ALSA_CARD");
+  EXPECT_EQ(Slurp(caught), "");
+  std::remove(caught.c_str());
 }
 
 TEST(Sound, CueLookupOrder) {

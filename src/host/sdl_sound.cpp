@@ -1,9 +1,11 @@
 #include "host/sdl_sound.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #ifndef GORIMON_DATA_DIR
@@ -15,6 +17,31 @@ namespace platform {
 namespace {
 
 bool IsFile(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
+
+// Audio libraries report a missing sound card on standard error, a line for
+// everything they tried; the host says it once instead. Standard error goes
+// to /dev/null while the device is looked for.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = fcntl(2, F_DUPFD_CLOEXEC, 0);
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, 2);
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, 2);
+    close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
 
 std::string ExecutableFolder() {
   char buf[PATH_MAX];
@@ -46,17 +73,20 @@ std::string FindCue(const std::string& name, const std::vector<std::string>& fol
 SdlSound::SdlSound() : folders_(CueFolders()) {
   // A cut-off file is a broken file: the alert plays, not half a cue.
   SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "verystrict");
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-  SDL_AudioSpec want{};
-  want.freq = 22050;
-  want.format = AUDIO_S16SYS;
-  want.channels = 1;
-  want.samples = 1024;
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &deviceFormat_,
-                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
-  if (device_ == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return;
+  {
+    QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    SDL_AudioSpec want{};
+    want.freq = 22050;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 1024;
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &deviceFormat_,
+                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    if (device_ == 0) {
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      return;
+    }
   }
   // The alert: a short two-step square beep, made once in the device format.
   const int n = deviceFormat_.freq / 6;
