@@ -187,3 +187,15 @@ TEST(Surroundings, OutputErrorsAreReportedWithTheReason) {
     EXPECT_NE(stat((f / "late.png").c_str(), &st), 0) << trace << ": the run went on";
   }
 }
+
+TEST(Surroundings, AnUnreachableDisplayIsNamed) {
+  Folder f;
+  // No X server listens on display 4242; the Wayland variables are gone, so
+  // no other display could stand in.
+  Outcome r = Game(f, "", "env -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR DISPLAY=:4242");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("gorimon: ", 0), 0u) << "a stray line before ours: " << r.err;
+  EXPECT_TRUE(Has(r.err, ":4242")) << r.err;
+  EXPECT_FALSE(Has(r.err, "is DISPLAY set")) << r.err;
+  EXPECT_EQ(Lines(r.err), 1) << r.err;
+}

@@ -176,12 +176,21 @@ class SdlVideo {
  public:
   SdlVideo() {
     InstallXErrorHandler();  // before SDL starts: see there
+    // An X display that cannot be reached is named here: SDL would go on to
+    // other drivers, whose libraries print lines of their own, and then
+    // report no display at all.
+    const char* x = SDL_getenv("DISPLAY");
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (x && *x && !SDL_getenv("WAYLAND_DISPLAY") && (!asked || !std::strcmp(asked, "x11"))) {
+      Display* dpy = XOpenDisplay(nullptr);
+      if (!dpy) throw StartupError{std::string("cannot open the X display '") + x + "'", false};
+      XCloseDisplay(dpy);
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
-      throw StartupError{std::string("no display: ") + SDL_GetError() + " (is DISPLAY set?)", false};
+      throw StartupError{std::string("no display: ") + SDL_GetError() + (x ? "" : " (is DISPLAY set?)"), false};
     // Without a display SDL quietly picks an invisible driver: that is no
     // display to us, unless someone asked for it by name.
     const char* driver = SDL_GetCurrentVideoDriver();
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if (driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")) &&
         !(asked && !std::strcmp(asked, driver))) {
       SDL_Quit();
