@@ -129,6 +129,39 @@ case $mode in
     [ "$lines" = 1 ] && grep -q "runs silent" game.err || no "want one line saying it runs silent: $(head -5 game.err)"
     sanitizer_clean "no sound card"
     ;;
+  cues)
+    # Cues are looked up in the working folder first. A FIFO there blocked
+    # the game in open(): at the title (6.wav) and at the day intro (3.wav).
+    mkfifo 6.wav 3.wav
+    start
+    [ -n "$wid" ] && xdotool windowfocus --sync "$wid" 2>/dev/null
+    sleep 6.3                     # the title menu
+    xdotool key Return
+    sleep 1                       # into the day intro
+    kill -TERM "$game"
+    ends_within 1.5
+    [ "$status" = 0 ] || no "FIFO cues: exit status $status: $(head -3 game.err)"
+    sanitizer_clean "FIFO cues"
+    rm 6.wav 3.wav
+    # A valid WAV of 60 MB as the title cue, 8-bit at 8 kHz so that it needs
+    # converting: too big to be a cue, so the alert plays, and start-up
+    # neither waits for it nor holds it (it used to, at many times its size).
+    le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24)); }
+    size=60000000
+    printf "RIFF$(le32 $((size + 36)))WAVEfmt $(le32 16)\x01\x00\x01\x00$(le32 8000)$(le32 8000)"'\x01\x00\x08\x00'"data$(le32 $size)" >6.wav
+    truncate -s $((size + 44)) 6.wav
+    started=$(date +%s%N)
+    start
+    up=$((($(date +%s%N) - started) / 1000000))
+    [ "$up" -lt 3000 ] || no "huge cue: the window took $up ms"
+    sleep 1
+    peak=$(awk '/VmHWM/ {print $2}' /proc/"$game"/status)
+    [ "${peak:-0}" -lt 200000 ] || no "huge cue: peak resident memory $peak kB"
+    kill -TERM "$game"
+    ends_within 1.5
+    [ "$status" = 0 ] || no "huge cue: exit status $status: $(head -3 game.err)"
+    sanitizer_clean "huge cue"
+    ;;
   *)
     echo "unknown mode $mode"
     exit 2

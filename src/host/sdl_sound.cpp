@@ -1,8 +1,10 @@
 #include "host/sdl_sound.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -16,7 +18,36 @@ namespace platform {
 
 namespace {
 
-bool IsFile(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
+// Room for converting a cue: 8-bit samples at a low rate grow many times
+// over on their way to a 48 kHz float device.
+constexpr size_t kMaxCueConvertBytes = size_t(64) << 20;
+
+// Only a regular file is a cue: opening a FIFO would wait for a writer.
+bool IsFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), R_OK) == 0;
+}
+
+// The whole file, if it is a regular file of at most kMaxCueFileBytes. Opened
+// without blocking, in case it became a FIFO since it was found.
+bool ReadCueFile(const std::string& path, std::vector<Uint8>* out) {
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxCueFileBytes;
+  if (ok) {
+    out->resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    while (ok && got < out->size()) {
+      ssize_t n = read(fd, out->data() + got, out->size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      ok = n > 0;
+      if (ok) got += static_cast<size_t>(n);
+    }
+  }
+  close(fd);
+  return ok;
+}
 
 // Audio libraries report a missing sound card on standard error, a line for
 // everything they tried; the host says it once instead. Standard error goes
@@ -111,9 +142,18 @@ SdlSound::SdlSound() : folders_(CueFolders()) {
     }
   }
   SDL_PauseAudioDevice(device_, 0);
+  thread_ = std::thread([this] { work(); });
 }
 
 SdlSound::~SdlSound() {
+  if (thread_.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
   if (device_ != 0) {
     SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -121,20 +161,27 @@ SdlSound::~SdlSound() {
 }
 
 bool SdlSound::load(const std::string& path, std::vector<Uint8>* out) const {
+  std::vector<Uint8> file;
+  if (!ReadCueFile(path, &file)) return false;
   SDL_AudioSpec fileFormat;
   Uint8* data = nullptr;
   Uint32 len = 0;
-  if (!SDL_LoadWAV(path.c_str(), &fileFormat, &data, &len)) return false;
+  if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1, &fileFormat, &data, &len))
+    return false;
+  file = {};
   bool ok = false;
   SDL_AudioCVT cvt;
-  if (len > 0 && SDL_BuildAudioCVT(&cvt, fileFormat.format, fileFormat.channels, fileFormat.freq, deviceFormat_.format,
-                                   deviceFormat_.channels, deviceFormat_.freq) >= 0) {
+  if (len > 0 &&
+      SDL_BuildAudioCVT(&cvt, fileFormat.format, fileFormat.channels, fileFormat.freq, deviceFormat_.format,
+                        deviceFormat_.channels, deviceFormat_.freq) >= 0 &&
+      static_cast<size_t>(len) * static_cast<size_t>(cvt.len_mult) <= kMaxCueConvertBytes) {
     std::vector<Uint8> buf(static_cast<size_t>(len) * static_cast<size_t>(cvt.len_mult));
     std::memcpy(buf.data(), data, len);
     cvt.len = static_cast<int>(len);
     cvt.buf = buf.data();
     if (cvt.needed == 0 || SDL_ConvertAudio(&cvt) == 0) {
       buf.resize(static_cast<size_t>(cvt.needed ? cvt.len_cvt : cvt.len));
+      buf.shrink_to_fit();  // the room conversion needed goes back
       *out = std::move(buf);
       ok = !out->empty();
     }
@@ -145,19 +192,45 @@ bool SdlSound::load(const std::string& path, std::vector<Uint8>* out) const {
 
 void SdlSound::play(const std::string& name) {
   if (device_ == 0) return;
-  std::string path = FindCue(name, folders_);
-  const std::vector<Uint8>* samples = nullptr;
-  auto it = cache_.find(path);
-  if (it != cache_.end()) {
-    samples = &it->second;
-  } else {
-    std::vector<Uint8> data;
-    if (load(path, &data)) samples = &cache_.emplace(path, std::move(data)).first->second;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    asked_ = name;  // a cue asked for earlier and not yet started is cut before it begins
   }
-  lastWasAlert_ = samples == nullptr;
-  if (!samples) samples = &alert_;
-  SDL_ClearQueuedAudio(device_);
-  if (!samples->empty()) SDL_QueueAudio(device_, samples->data(), static_cast<Uint32>(samples->size()));
+  wake_.notify_one();
+}
+
+bool SdlSound::lastWasAlert() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  settled_.wait(lock, [this] { return !asked_ && !busy_; });
+  return lastWasAlert_;
+}
+
+// The cue thread: finds, loads (once) and starts the latest cue asked for.
+void SdlSound::work() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return stop_ || asked_; });
+    if (stop_) return;
+    std::string name = std::move(*asked_);
+    asked_.reset();
+    busy_ = true;
+    lock.unlock();
+    std::string path = FindCue(name, folders_);
+    auto it = cache_.find(path);
+    if (it == cache_.end()) {
+      std::vector<Uint8> data;
+      if (load(path, &data)) it = cache_.emplace(path, std::move(data)).first;
+    }
+    lock.lock();
+    busy_ = false;
+    if (!asked_) {  // not overtaken by a newer cue while this one loaded
+      lastWasAlert_ = it == cache_.end();
+      const std::vector<Uint8>& samples = lastWasAlert_ ? alert_ : it->second;
+      SDL_ClearQueuedAudio(device_);
+      if (!samples.empty()) SDL_QueueAudio(device_, samples.data(), static_cast<Uint32>(samples.size()));
+      settled_.notify_all();
+    }
+  }
 }
 
 }  // namespace platform
