@@ -162,6 +162,28 @@ case $mode in
     [ "$status" = 0 ] || no "huge cue: exit status $status: $(head -3 game.err)"
     sanitizer_clean "huge cue"
     ;;
+  bigscale)
+    # --scale 8 on a 1280 x 1024 screen: 2 is the largest that fits, said
+    # once, and the window lies wholly on the screen.
+    start --scale 8
+    [ -n "$wid" ] && sleep 0.5
+    read -r x y < <(xdotool getwindowgeometry "$wid" | awk '/Position/ {split($2, p, ","); print p[1], p[2]}')
+    read -r w h < <(xdotool getwindowgeometry "$wid" | awk '/Geometry/ {split($2, s, "x"); print s[1], s[2]}')
+    /usr/bin/import -window root root.png
+    kill -TERM "$game"
+    ends_within 1.5
+    [ "$status" = 0 ] || no "exit status $status: $(head -3 game.err)"
+    [ "$w" = 1280 ] && [ "$h" = 960 ] || no "window ${w}x$h, want 1280x960"
+    [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le 1280 ] && [ $((y + h)) -le 1024 ] ||
+      no "window at ($x, $y) hangs off the 1280 x 1024 screen"
+    lines=$(wc -l <game.err)
+    [ "$lines" = 1 ] && grep -q "scale 2" game.err || no "want one line naming scale 2: $(head -3 game.err)"
+    # The title picture, doubled, fills the window.
+    n=$(/usr/bin/convert root.png -crop "1280x960+$x+$y" +repage -format %c histogram:info:- |
+      awk 'toupper($0) ~ "#A0FFA0" {gsub(":", "", $1); n += $1} END {print n + 0}')
+    [ "$n" -gt 600000 ] || no "the title colour covers $n pixels of the window"
+    sanitizer_clean "big scale"
+    ;;
   *)
     echo "unknown mode $mode"
     exit 2

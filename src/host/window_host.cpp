@@ -18,6 +18,7 @@
 #include "gfx/sheets.h"
 #include "host/input.h"
 #include "host/lost_window.h"
+#include "host/placement.h"
 #include "host/sdl_sound.h"
 #include "host/signals.h"
 #include "platform/freetype/freetype_face.h"
@@ -226,7 +227,9 @@ class WindowHost {
     start_ = SDL_GetTicks64();
     scheduler_.setNow(0);
     form_ = std::make_unique<TForm1>(platform::Services{font, *sound_, keys_, scheduler_, screenW, screenH});
-    openWindow(options.scale);
+    SDL_Rect usable{0, 0, screenW, screenH};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    openWindow(options.scale, {usable.x, usable.y, usable.w, usable.h});
   }
 
   ~WindowHost() {
@@ -261,15 +264,16 @@ class WindowHost {
  private:
   int64_t now() const { return static_cast<int64_t>(SDL_GetTicks64() - start_); }
 
-  void openWindow(int scale) {
+  void openWindow(int scale, const Area& usable) {
     // The window goes where the centring put the form's outer corner (a
     // window manager places its frame there); a larger scale keeps the
-    // same centre.
+    // same centre, and one too large for the screen shrinks.
     const TForm1& f = *form_;
-    const int shiftX = scale > 1 ? (f.Width - kViewWidth * scale) / 2 : 0;
-    const int shiftY = scale > 1 ? (f.Height - kViewHeight * scale) / 2 : 0;
-    window_.reset(SDL_CreateWindow(f.Caption.c_str(), f.Left + shiftX, f.Top + shiftY, kViewWidth * scale,
-                                   kViewHeight * scale,
+    const Placement p = PlaceWindow(scale, {f.Left, f.Top, f.Width, f.Height}, usable);
+    if (p.scale < scale)
+      std::fprintf(stderr, "gorimon: --scale %d does not fit the screen (%d x %d usable): opening at scale %d\n", scale,
+                   usable.w, usable.h, p.scale);
+    window_.reset(SDL_CreateWindow(f.Caption.c_str(), p.window.x, p.window.y, p.window.w, p.window.h,
                                    SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!window_) throw StartupError{std::string("cannot open the window: ") + SDL_GetError(), true};
     SDL_SetWindowMinimumSize(window_.get(), kViewWidth, kViewHeight);
