@@ -34,6 +34,8 @@ TEST(Options, CommandLines) {
       {{"--scale"}, false, Options::Window, 1, false, "needs a value"},
       {{"--replay"}, false, Options::Window, 1, false, "needs a value"},
       {{"--trace", "t"}, false, Options::Window, 1, false, "goes with --replay"},
+      {{"--replay", "s", "--trace", ""}, false, Options::Window, 1, false, "--trace needs a file name"},
+      {{"--replay", ""}, false, Options::Window, 1, false, "--replay needs a script file name"},
       {{"--replay", "s", "--scale", "2"}, false, Options::Window, 1, false, "without a window"},
       {{"--frobnicate"}, false, Options::Window, 1, false, "unknown option"},
       {{"play"}, false, Options::Window, 1, false, "unknown option"},
