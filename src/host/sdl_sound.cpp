@@ -142,17 +142,24 @@ SdlSound::SdlSound() : folders_(CueFolders()) {
     }
   }
   SDL_PauseAudioDevice(device_, 0);
-  thread_ = std::thread([this] { work(); });
+  // An SDL thread, so that SDL frees what it keeps per thread (the error
+  // text of a broken file) when the thread ends.
+  thread_ = SDL_CreateThread(RunCueThread, "gorimon cues", this);
+  if (!thread_) {  // no way to play without blocking: silence
+    SDL_CloseAudioDevice(device_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    device_ = 0;
+  }
 }
 
 SdlSound::~SdlSound() {
-  if (thread_.joinable()) {
+  if (thread_) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       stop_ = true;
     }
     wake_.notify_one();
-    thread_.join();
+    SDL_WaitThread(thread_, nullptr);
   }
   if (device_ != 0) {
     SDL_CloseAudioDevice(device_);
@@ -203,6 +210,11 @@ bool SdlSound::lastWasAlert() {
   std::unique_lock<std::mutex> lock(mutex_);
   settled_.wait(lock, [this] { return !asked_ && !busy_; });
   return lastWasAlert_;
+}
+
+int SdlSound::RunCueThread(void* self) {
+  static_cast<SdlSound*>(self)->work();
+  return 0;
 }
 
 // The cue thread: finds, loads (once) and starts the latest cue asked for.

@@ -14,7 +14,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/form.h"
@@ -45,6 +44,7 @@ class SdlSound : public Sound {
   virtual bool load(const std::string& path, std::vector<Uint8>* out) const;
 
  private:
+  static int SDLCALL RunCueThread(void* self);
   void work();
 
   SDL_AudioDeviceID device_ = 0;
@@ -56,7 +56,7 @@ class SdlSound : public Sound {
   std::condition_variable wake_, settled_;
   std::optional<std::string> asked_;  // the latest cue not yet taken up
   bool busy_ = false, stop_ = false, lastWasAlert_ = false;
-  std::thread thread_;
+  SDL_Thread* thread_ = nullptr;
 };
 
 }  // namespace platform
