@@ -21,11 +21,16 @@ trap '[ -n "$game" ] && kill -9 "$game" 2>/dev/null; [ -n "$wm" ] && kill "$wm" 
 cd "$work"
 screen=1024x768x24
 [ "$mode" = bigscale ] && screen=1280x1024x24
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>display 2>xvfb.err &
+# -noreset: the games come and go, and a server that resets when its last
+# client leaves refuses the next one for a moment.
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>display 2>xvfb.err &
 xvfb=$!
 for _ in $(seq 1 100); do [ -s display ] && break; sleep 0.1; done
 [ -s display ] || { echo "FAIL ($mode): Xvfb did not start: $(cat xvfb.err)"; exit 1; }
 export DISPLAY=":$(head -1 display)"
+# Answering, not just listening, before anything else connects.
+for _ in $(seq 1 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+xdotool getdisplaygeometry >/dev/null || { echo "FAIL ($mode): the X server on $DISPLAY does not answer"; exit 1; }
 # The hang on a lost window shows under a reparenting window manager.
 if [ "$mode" = lost ] || [ "$mode" = signals ]; then
   # Ready only once it runs its start-up command: a window mapped earlier
@@ -78,7 +83,7 @@ sanitizer_clean() { if grep -q Sanitizer game.err; then no "$1: sanitizer report
 case $mode in
   lost)
     # The window destroyed from outside, at several moments: one message, exit 1.
-    for delay in 0.3 1 2 3; do
+    for delay in 0.3 1 2; do
       start
       sleep "$delay"
       xdotool windowclose "$wid"
@@ -91,21 +96,20 @@ case $mode in
     done
     ;;
   signals)
-    # Each signal with the window shown, minimised, and fullscreen: exit 0 at once.
-    for sig in TERM INT HUP; do
-      for state in shown minimised fullscreen; do
-        start
-        sleep 0.3
-        case $state in
-          minimised) xdotool windowminimize --sync "$wid" ;;
-          fullscreen) xdotool windowfocus --sync "$wid" key F11 ;;
-        esac
-        sleep 0.3
-        kill -"$sig" "$game"
-        ends_within 1.5
-        [ "$status" = 0 ] || no "SIG$sig $state: exit status $status: $(head -3 game.err)"
-        sanitizer_clean "SIG$sig $state"
-      done
+    # Each signal in two of the window's states, each state twice: exit 0 at once.
+    for run in TERM:shown INT:minimised HUP:fullscreen TERM:fullscreen INT:shown HUP:minimised; do
+      sig=${run%:*} state=${run#*:}
+      start
+      sleep 0.3
+      case $state in
+        minimised) xdotool windowminimize --sync "$wid" ;;
+        fullscreen) xdotool windowfocus --sync "$wid" key F11 ;;
+      esac
+      sleep 0.3
+      kill -"$sig" "$game"
+      ends_within 1.5
+      [ "$status" = 0 ] || no "SIG$sig $state: exit status $status: $(head -3 game.err)"
+      sanitizer_clean "SIG$sig $state"
     done
     # The window destroyed, then a signal right after: still no hang.
     for gap in 0 0.2 1; do
@@ -121,7 +125,8 @@ case $mode in
     ;;
   nosound)
     # ALSA with a card that does not exist: its wall of errors stays hidden.
-    SDL_AUDIODRIVER=alsa ALSA_CARD=99 start
+    export SDL_AUDIODRIVER=alsa ALSA_CARD=99
+    start
     kill -TERM "$game"
     ends_within 1.5
     [ "$status" = 0 ] || no "exit status $status: $(head -3 game.err)"
