@@ -16,7 +16,10 @@ xvfb=
 trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
 cd "$work"
 export XDG_STATE_HOME=$work  # the high score goes here, not into anyone's home
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display 2>/dev/null &
+# -noreset: a desktop's X server keeps running among its other clients, but
+# an Xvfb whose last client leaves starts itself over (keymaps compiled
+# again, some 40 ms), and the next game to start would wait for that.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>display 2>/dev/null &
 xvfb=$!
 for _ in $(seq 1 100); do [ -s display ] && break; sleep 0.1; done
 export DISPLAY=":$(head -1 display)"
@@ -45,10 +48,6 @@ first_frame() {  # launch time, stats file
 
 for run in $(seq 1 "$launches"); do
   for i in "${!exes[@]}"; do
-    # The X server takes a moment to be done with the last game's
-    # connection, and answers slowly meanwhile: a start straight after an
-    # exit measures that, not the game.
-    sleep 1
     launch=$EPOCHREALTIME
     GORIMON_STATS=1 timeout -s INT 1.5 "${exes[$i]}" 2>"start$i" || true
     first_frame "$launch" "start$i" >>"first$i" 2>>"fromstart$i"
