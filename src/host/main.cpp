@@ -6,6 +6,7 @@
 #include "host/options.h"
 #include "host/replay.h"
 #include "host/window_host.h"
+#include "platform/freetype/freetype_face.h"
 
 #ifndef GORIMON_VERSION
 #define GORIMON_VERSION "0.0"
@@ -23,7 +24,16 @@ int main(int argc, char** argv) {
     switch (options.mode) {
       case gorimon::Options::Help: std::printf("%s%s", gorimon::Synopsis(), gorimon::Usage()); return 0;
       case gorimon::Options::Version: std::printf("gorimon %s\n", GORIMON_VERSION); return 0;
-      case gorimon::Options::Replay: return gorimon::RunReplay(options.script, options.trace, std::cerr);
+      case gorimon::Options::Replay:
+        return gorimon::RunReplay(options.script, options.trace, std::cerr,
+                                  [](std::string* message) -> std::unique_ptr<platform::Font> {
+                                    try {
+                                      return platform::OpenSystemFont();
+                                    } catch (const std::exception& e) {
+                                      *message = e.what();
+                                      return nullptr;
+                                    }
+                                  });
       case gorimon::Options::Window: return gorimon::RunWindow(options.window);
     }
   } catch (const std::exception& e) {

@@ -1,4 +1,3 @@
-#include "platform/freetype/freetype_face.h"
 #include "host/replay.h"
 
 #include <cstring>
@@ -151,7 +150,31 @@ void ReplaySession::writeTrace(const char* ev) {
   *trace_ << s;
 }
 
-int RunReplay(const std::string& scriptPath, const std::string& tracePath, std::ostream& err) {
+int RunScript(ReplaySession& session, const std::vector<ScriptLine>& script, const ShotWriter& shot,
+              std::ostream& err) {
+  for (const ScriptLine& line : script) {
+    session.advanceTo(line.t);
+    switch (line.verb) {
+      case ScriptLine::Key: session.key(static_cast<uint8_t>(line.value)); break;
+      case ScriptLine::Down: session.keys().set(line.value, true); break;
+      case ScriptLine::Up: session.keys().set(line.value, false); break;
+      case ScriptLine::Focus: session.setFocus(line.value != 0); break;
+      case ScriptLine::Shot: {
+        std::string message;
+        if (!shot(session.view(), line.path, &message)) {
+          err << "gorimon: line " << line.lineNumber << ": " << message << "\n";
+          return 1;
+        }
+        break;
+      }
+      case ScriptLine::End: break;
+    }
+  }
+  return 0;
+}
+
+int RunReplay(const std::string& scriptPath, const std::string& tracePath, std::ostream& err,
+              const FontOpener& openFont) {
   std::vector<ScriptLine> script;
   ScriptError error;
   {
@@ -172,11 +195,10 @@ int RunReplay(const std::string& scriptPath, const std::string& tracePath, std::
     }
   }
 
-  std::unique_ptr<platform::Font> font;
-  try {
-    font = platform::OpenSystemFont();
-  } catch (const std::exception& e) {
-    err << "gorimon: " << e.what() << "\n";
+  std::string fontError;
+  std::unique_ptr<platform::Font> font = openFont(&fontError);
+  if (!font) {
+    err << "gorimon: " << fontError << "\n";
     return 1;
   }
 
@@ -195,24 +217,10 @@ int RunReplay(const std::string& scriptPath, const std::string& tracePath, std::
 
   platform::SilentSound sound;
   ReplaySession session(*font, sound, trace);
-  for (const ScriptLine& line : script) {
-    session.advanceTo(line.t);
-    switch (line.verb) {
-      case ScriptLine::Key: session.key(static_cast<uint8_t>(line.value)); break;
-      case ScriptLine::Down: session.keys().set(line.value, true); break;
-      case ScriptLine::Up: session.keys().set(line.value, false); break;
-      case ScriptLine::Focus: session.setFocus(line.value != 0); break;
-      case ScriptLine::Shot: {
-        std::string message;
-        if (!platform::WritePng(session.view(), line.path, &message)) {
-          err << "gorimon: line " << line.lineNumber << ": " << message << "\n";
-          return 1;
-        }
-        break;
-      }
-      case ScriptLine::End: break;
-    }
-  }
+  auto writePng = [](const platform::Surface& view, const std::string& path, std::string* message) {
+    return platform::WritePng(view, path, message);
+  };
+  if (int status = RunScript(session, script, writePng, err)) return status;
   if (trace) trace->flush();
   if (trace && !*trace) {
     err << "gorimon: the trace could not be written\n";
