@@ -182,7 +182,8 @@
         },
       });
     } catch (e) {
-      fail('The game could not start (' + e + '). Reload the page to try again.');
+      console.warn(String(e));
+      fail('The game could not start (gorimon.wasm is damaged or cannot run in this browser). Reload the page to try again.');
       return;
     }
     const bytes = new Uint8Array(glyphs);

@@ -1,0 +1,208 @@
+// The page in Debian's Chromium, headless, served on loopback:
+//   node browser_test.mjs SITE-FOLDER LINUX-GORIMON
+// Plays the real page with real keys, then checks the page's replay mode
+// against the Linux build pixel for pixel, then the page's failure messages.
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { canvasRgb, launch, readPng, rgbaToRgb, serve, sleep } from './lib.mjs';
+
+const [site, linux] = process.argv.slice(2).map((p) => path.resolve(p));
+const here = path.dirname(fileURLToPath(import.meta.url));
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'gorimon-web-test-'));
+let passed = 0, failed = 0;
+
+function check(ok, what) {
+  if (ok) passed++;
+  else failed++;
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+}
+
+async function waitFor(page, fn, ms, ...args) {
+  const end = Date.now() + ms;
+  for (;;) {
+    if (await page.evaluate(fn, ...args)) return true;
+    if (Date.now() > end) return false;
+    await sleep(50);
+  }
+}
+
+// How many canvas pixels in [x0, x1) x [y0, y1) have exactly this colour.
+function countColour(page, rgb, box = [0, 0, 640, 480]) {
+  return page.evaluate(
+    (rgb, [x0, y0, x1, y1]) => {
+      const d = document.getElementById('screen').getContext('2d').getImageData(x0, y0, x1 - x0, y1 - y0).data;
+      let n = 0;
+      for (let i = 0; i < d.length; i += 4) if (d[i] === rgb[0] && d[i + 1] === rgb[1] && d[i + 2] === rgb[2]) n++;
+      return n;
+    },
+    rgb,
+    box,
+  );
+}
+
+function region(rgb, [x0, y0, x1, y1]) {
+  const out = [];
+  for (let y = y0; y < y1; y++) out.push(rgb.subarray((y * 640 + x0) * 3, (y * 640 + x1) * 3));
+  return Buffer.concat(out);
+}
+
+// Linux replay of a script in `work`: the trace, and the shots as files there.
+function linuxReplay(script) {
+  const file = path.join(work, 'script.txt');
+  fs.writeFileSync(file, script);
+  return execFileSync(linux, ['--replay', file, '--trace', '-'], { cwd: work, maxBuffer: 1 << 28 }).toString();
+}
+
+const RGB = (c) => [c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff];  // the game's 0x00BBGGRR
+const TITLE_BACKGROUND = RGB(0xa0ffa0), TITLE_TEXT = RGB(0x0000ff), MENU_ENTER = RGB(0x0088cc);
+const INTRO_BACKGROUND = RGB(0xffa020), PAUSE_TEXT = RGB(0x0000ff);
+const START_CELL = [304, 224, 336, 256];  // the old man's 32 x 32 at (36, 26)
+const PAUSE_BOX = [180, 100, 470, 160];
+
+const { server, origin } = await serve(site, here);
+const { browser, close } = await launch();
+try {
+  // 1. The real page, played with keys.
+  {
+    const page = await browser.newPage();
+    const errors = [], foreign = [];
+    page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
+    page.on('pageerror', (e) => errors.push(String(e)));
+    page.on('requestfailed', (r) => errors.push('failed: ' + r.url()));
+    page.on('response', (r) => r.status() >= 400 && errors.push(r.status() + ' ' + r.url()));
+    page.on('request', (r) => !r.url().startsWith(origin + '/') && !r.url().startsWith('data:') && foreign.push(r.url()));
+    await page.goto(origin + '/');
+    check(await waitFor(page, () => window.gorimon.firstFrameMs !== null, 10000), 'the page draws a first frame');
+    check((await page.title()) === 'ごりもんのラーメン屋', "the title bar shows the game's caption");
+    check(
+      (await countColour(page, TITLE_BACKGROUND)) > 200000 && (await countColour(page, TITLE_TEXT)) > 500,
+      "the canvas shows the title's colours",
+    );
+    check(await waitFor(page, (c) => {
+      const d = document.getElementById('screen').getContext('2d').getImageData(380, 370, 260, 40).data;
+      for (let i = 0; i < d.length; i += 4) if (d[i] === c[0] && d[i + 1] === c[1] && d[i + 2] === c[2]) return true;
+      return false;
+    }, 12000, MENU_ENTER), 'the menu appears');
+    await page.keyboard.press('Enter');
+    check(await waitFor(page, (c) => {
+      const d = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480).data;
+      let n = 0;
+      for (let i = 0; i < d.length; i += 4) if (d[i] === c[0] && d[i + 1] === c[1] && d[i + 2] === c[2]) n++;
+      return n > 150000;
+    }, 3000, INTRO_BACKGROUND), 'Enter starts the day intro');
+    // Play begins 40 intro ticks later, the old man on his start cell.
+    linuxReplay('6200 key Enter\n11600 down Right\n12600 shot start.png\n12700 end\n');
+    const floor = region(readPng(path.join(work, 'start.png')).rgb, START_CELL);
+    await sleep(4600);
+    const before = region(await canvasRgb(page), START_CELL);
+    await page.keyboard.down('ArrowRight');
+    await sleep(1000);
+    const after = region(await canvasRgb(page), START_CELL);
+    await page.keyboard.up('ArrowRight');
+    check(!before.equals(floor) && after.equals(floor), "holding an arrow walks: the start cell turns back into floor");
+    check((await page.evaluate(() => scrollX + scrollY)) === 0, "the game's keys do not scroll the page");
+    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+    check(await waitFor(page, (c, [x0, y0, x1, y1]) => {
+      const d = document.getElementById('screen').getContext('2d').getImageData(x0, y0, x1 - x0, y1 - y0).data;
+      let n = 0;
+      for (let i = 0; i < d.length; i += 4) if (d[i] === c[0] && d[i + 1] === c[1] && d[i + 2] === c[2]) n++;
+      return n > 1500;
+    }, 2000, PAUSE_TEXT, PAUSE_BOX), 'losing focus shows PAUSE');
+    const paused = await canvasRgb(page);
+    await sleep(500);
+    check(paused.equals(await canvasRgb(page)), 'nothing moves while paused');
+    await page.evaluate(() => window.dispatchEvent(new Event('focus')));
+    await page.keyboard.press('Escape');
+    await sleep(100);
+    const resumed = await canvasRgb(page);
+    await sleep(600);
+    check((await countColour(page, PAUSE_TEXT, PAUSE_BOX)) < 200 && !resumed.equals(await canvasRgb(page)),
+      'Esc takes PAUSE away and play goes on');
+    check(errors.length === 0, 'no console error and no failed request' + (errors.length ? ': ' + errors.join('; ') : ''));
+    check(foreign.length === 0, 'nothing reaches another host' + (foreign.length ? ': ' + foreign.join(' ') : ''));
+    await page.close();
+  }
+
+  // 2. The page's replay mode against the Linux build.
+  {
+    const page = await browser.newPage();
+    const errors = [];
+    page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
+    page.on('pageerror', (e) => errors.push(String(e)));
+    const script = fs.readFileSync(path.join(here, 'shots.txt'), 'utf8');
+    const trace = linuxReplay(script);
+    await page.goto(origin + '/?replay=test/shots.txt');
+    check(await waitFor(page, () => window.gorimon.replayStatus !== null, 20000), 'the page runs a replay script');
+    const result = await page.evaluate(() => ({ status: gorimon.replayStatus, message: gorimon.replayMessage }));
+    check(result.status === 0, 'the replay ends well ' + result.message);
+    check((await page.evaluate(() => gorimon.trace)) === trace, "the page's trace is the Linux build's, byte for byte");
+    for (const line of script.split('\n').filter((l) => / shot /.test(l))) {
+      const name = line.split(/\s+/)[2];
+      const expected = readPng(path.join(work, name)).rgb;
+      const b64 = await page.evaluate((n) => (gorimon.shots[n] ? gorimon.shotBase64(n) : ''), name);
+      const actual = rgbaToRgb(Buffer.from(b64, 'base64'));
+      check(actual.equals(expected), `the canvas equals the Linux shot ${name} pixel for pixel`);
+    }
+    check(errors.length === 0, 'no console error in replay mode' + (errors.length ? ': ' + errors.join('; ') : ''));
+    await page.close();
+  }
+
+  // 3. Whole factors that fit the window in device pixels, centred on black.
+  {
+    const page = await browser.newPage();
+    const sizes = [
+      [800, 600, 1, 1],
+      [1500, 1100, 1, 2],
+      [1500, 900, 1, 1],
+      [800, 600, 2, 2],
+      [1000, 750, 1.5, 2],
+      [500, 300, 1, 1],  // too small: 1x all the same
+    ];
+    await page.goto(origin + '/');
+    for (const [width, height, ratio, k] of sizes) {
+      await page.setViewport({ width, height, deviceScaleFactor: ratio });
+      await sleep(100);
+      const box = await page.evaluate(() => {
+        const c = document.getElementById('screen'), r = c.getBoundingClientRect();
+        return { w: r.width * devicePixelRatio, h: r.height * devicePixelRatio, cx: r.left + r.width / 2, cy: r.top + r.height / 2,
+          rendering: getComputedStyle(c).imageRendering, background: getComputedStyle(document.body).backgroundColor };
+      });
+      check(Math.abs(box.w - 640 * k) < 0.5 && Math.abs(box.h - 480 * k) < 0.5 && box.rendering === 'pixelated' &&
+        box.background === 'rgb(0, 0, 0)' && (width < 640 || Math.abs(box.cx - width / 2) < 1) &&
+        (height < 480 || Math.abs(box.cy - height / 2) < 1), `${width} x ${height} at ${ratio} device pixels a pixel: ${k}x`);
+    }
+    await page.close();
+  }
+
+  // 4. Bad conditions: a plain message in the game's place.
+  const cases = [
+    ['/without-gorimon.wasm/', null, 'could not be loaded'],
+    ['/without-gorimon.glyphs/', null, 'could not be loaded'],
+    ['/without-gorimon.js/', null, 'could not be loaded'],
+    ['/broken-gorimon.glyphs/', null, 'damaged'],
+    ['/broken-gorimon.wasm/', null, 'damaged or cannot run'],
+    ['/', () => delete window.WebAssembly, 'cannot run WebAssembly'],
+    ['/?replay=https://example.invalid/x.txt', null, 'from this server'],
+  ];
+  for (const [where, before, words] of cases) {
+    const page = await browser.newPage();
+    if (before) await page.evaluateOnNewDocument(before);
+    await page.goto(origin + where);
+    const ok = await waitFor(page, () => window.gorimon && window.gorimon.failed !== null, 5000);
+    const shown = await page.evaluate(() => {
+      const m = document.getElementById('message');
+      return { text: m.textContent, visible: !m.hidden && m.offsetHeight > 0, canvas: !document.getElementById('screen').hidden };
+    });
+    check(ok && shown.visible && !shown.canvas && shown.text.includes(words), `${where}: "${shown.text}"`);
+    await page.close();
+  }
+} finally {
+  await close();
+  server.close();
+  fs.rmSync(work, { recursive: true, force: true });
+}
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
