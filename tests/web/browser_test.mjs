@@ -58,7 +58,7 @@ function linuxReplay(script) {
 
 const RGB = (c) => [c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff];  // the game's 0x00BBGGRR
 const TITLE_BACKGROUND = RGB(0xa0ffa0), TITLE_TEXT = RGB(0x0000ff), MENU_ENTER = RGB(0x0088cc);
-const INTRO_BACKGROUND = RGB(0xffa020), PAUSE_TEXT = RGB(0x0000ff);
+const INTRO_BACKGROUND = RGB(0xffa020), PLAY_BACKGROUND = RGB(0xffa010), PAUSE_TEXT = RGB(0x0000ff);
 const START_CELL = [304, 224, 336, 256];  // the old man's 32 x 32 at (36, 26)
 const PAUSE_BOX = [180, 100, 470, 160];
 
@@ -86,6 +86,11 @@ try {
       for (let i = 0; i < d.length; i += 4) if (d[i] === c[0] && d[i + 1] === c[1] && d[i + 2] === c[2]) return true;
       return false;
     }, 12000, MENU_ENTER), 'the menu appears');
+    // Listened for after the game's own handlers: were the keys kept from the browser?
+    await page.evaluate(() => {
+      window.keptFromBrowser = {};
+      addEventListener('keydown', (e) => (window.keptFromBrowser[e.code] = e.defaultPrevented));
+    });
     await page.keyboard.press('Enter');
     check(await waitFor(page, (c) => {
       const d = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480).data;
@@ -96,14 +101,23 @@ try {
     // Play begins 40 intro ticks later, the old man on his start cell.
     linuxReplay('6200 key Enter\n11600 down Right\n12600 shot start.png\n12700 end\n');
     const floor = region(readPng(path.join(work, 'start.png')).rgb, START_CELL);
-    await sleep(4600);
-    const before = region(await canvasRgb(page), START_CELL);
+    check(await waitFor(page, (c) => {
+      const d = document.getElementById('screen').getContext('2d').getImageData(0, 380, 280, 70).data;
+      let n = 0;
+      for (let i = 0; i < d.length; i += 4) if (d[i] === c[0] && d[i + 1] === c[1] && d[i + 2] === c[2]) n++;
+      return n > 5000;
+    }, 8000, PLAY_BACKGROUND), 'play starts after the intro');
+    let standing = false;  // the first tick draws him
+    for (const end = Date.now() + 2000; !standing && Date.now() < end; await sleep(20))
+      standing = !region(await canvasRgb(page), START_CELL).equals(floor);
     await page.keyboard.down('ArrowRight');
-    await sleep(1000);
-    const after = region(await canvasRgb(page), START_CELL);
+    let walked = false;
+    for (const end = Date.now() + 3000; !walked && Date.now() < end; await sleep(50))
+      walked = region(await canvasRgb(page), START_CELL).equals(floor);
     await page.keyboard.up('ArrowRight');
-    check(!before.equals(floor) && after.equals(floor), "holding an arrow walks: the start cell turns back into floor");
-    check((await page.evaluate(() => scrollX + scrollY)) === 0, "the game's keys do not scroll the page");
+    check(standing && walked, 'holding an arrow walks: the start cell turns back into floor');
+    const kept = await page.evaluate(() => window.keptFromBrowser);
+    check(['Enter', 'ArrowRight'].every((k) => kept[k] === true), "the game's keys never reach the browser: " + JSON.stringify(kept));
     await page.evaluate(() => window.dispatchEvent(new Event('blur')));
     check(await waitFor(page, (c, [x0, y0, x1, y1]) => {
       const d = document.getElementById('screen').getContext('2d').getImageData(x0, y0, x1 - x0, y1 - y0).data;
@@ -116,11 +130,17 @@ try {
     check(paused.equals(await canvasRgb(page)), 'nothing moves while paused');
     await page.evaluate(() => window.dispatchEvent(new Event('focus')));
     await page.keyboard.press('Escape');
-    await sleep(100);
+    check(await waitFor(page, (c, [x0, y0, x1, y1]) => {
+      const d = document.getElementById('screen').getContext('2d').getImageData(x0, y0, x1 - x0, y1 - y0).data;
+      let n = 0;
+      for (let i = 0; i < d.length; i += 4) if (d[i] === c[0] && d[i + 1] === c[1] && d[i + 2] === c[2]) n++;
+      return n < 200;
+    }, 2000, PAUSE_TEXT, PAUSE_BOX), 'Esc takes PAUSE away');
     const resumed = await canvasRgb(page);
-    await sleep(600);
-    check((await countColour(page, PAUSE_TEXT, PAUSE_BOX)) < 200 && !resumed.equals(await canvasRgb(page)),
-      'Esc takes PAUSE away and play goes on');
+    let moving = false;
+    for (const end = Date.now() + 3000; !moving && Date.now() < end; await sleep(50))
+      moving = !resumed.equals(await canvasRgb(page));
+    check(moving, 'and play goes on');
     check(errors.length === 0, 'no console error and no failed request' + (errors.length ? ': ' + errors.join('; ') : ''));
     check(foreign.length === 0, 'nothing reaches another host' + (foreign.length ? ': ' + foreign.join(' ') : ''));
     await page.close();
