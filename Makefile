@@ -102,6 +102,17 @@ bench: test-deps
 	$(BUILD)/bench/bench_game
 	bench/window_bench.sh $(BUILD)/gorimon
 
+# The browser build's goals: the play tick under Node beside the native
+# one, page load, download size and idle CPU in headless Chromium.
+bench-web: test-deps web-deps npm-deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DGORIMON_WERROR=ON -DGORIMON_BENCH=ON
+	cmake --build $(BUILD) -j $(JOBS)
+	$(MAKE) --no-print-directory web-build
+	$(EMENV) cmake --build $(WEB_BUILD) --target tick_bench_node
+	@echo "native:"; $(BUILD)/bench/tick_bench $(BUILD)/gorimon.glyphs
+	@echo "Node:"; node $(WEB_BUILD)/tick_bench.js $(BUILD)/gorimon.glyphs
+	node bench/page_bench.mjs $(WEB_BUILD)/site
+
 # The replay script parser under libFuzzer (clang), for FUZZ_SECONDS.
 fuzz: test-deps
 	$(MAKE) --no-print-directory fuzz-run
