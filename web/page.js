@@ -20,6 +20,7 @@
   const state = (window.gorimon = {
     started: false, failed: null, firstFrameMs: null, frames: 0,
     shots: {}, trace: null, replayStatus: null, replayMessage: null,
+    cuesHeard: [], cuesSilent: 0,
     shotBase64(name) {
       const data = state.shots[name];
       let s = '';
@@ -87,7 +88,11 @@
   }
   function playCue(name) {
     const buffer = cues.get(name);
-    if (!audio || !buffer) return;
+    if (!audio || !buffer) {
+      state.cuesSilent++;
+      return;
+    }
+    state.cuesHeard.push(name);
     if (voice) {
       voice.onended = null;
       voice.stop();

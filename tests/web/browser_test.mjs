@@ -29,6 +29,16 @@ async function waitFor(page, fn, ms, ...args) {
   }
 }
 
+// Waits until the count of a colour in a box passes `test`.
+async function waitForCount(page, rgb, box, test, ms) {
+  const end = Date.now() + ms;
+  for (;;) {
+    if (test(await countColour(page, rgb, box))) return true;
+    if (Date.now() > end) return false;
+    await sleep(50);
+  }
+}
+
 // How many canvas pixels in [x0, x1) x [y0, y1) have exactly this colour.
 function countColour(page, rgb, box = [0, 0, 640, 480]) {
   return page.evaluate(
@@ -81,32 +91,21 @@ try {
       (await countColour(page, TITLE_BACKGROUND)) > 200000 && (await countColour(page, TITLE_TEXT)) > 500,
       "the canvas shows the title's colours",
     );
-    check(await waitFor(page, (c) => {
-      const d = document.getElementById('screen').getContext('2d').getImageData(380, 370, 260, 40).data;
-      for (let i = 0; i < d.length; i += 4) if (d[i] === c[0] && d[i + 1] === c[1] && d[i + 2] === c[2]) return true;
-      return false;
-    }, 12000, MENU_ENTER), 'the menu appears');
+    check(await waitForCount(page, MENU_ENTER, [380, 370, 640, 410], (n) => n > 0, 12000), 'the menu appears');
     // Listened for after the game's own handlers: were the keys kept from the browser?
     await page.evaluate(() => {
       window.keptFromBrowser = {};
       addEventListener('keydown', (e) => (window.keptFromBrowser[e.code] = e.defaultPrevented));
     });
+    const silentBefore = await page.evaluate(() => gorimon.cuesSilent);
     await page.keyboard.press('Enter');
-    check(await waitFor(page, (c) => {
-      const d = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480).data;
-      let n = 0;
-      for (let i = 0; i < d.length; i += 4) if (d[i] === c[0] && d[i + 1] === c[1] && d[i + 2] === c[2]) n++;
-      return n > 150000;
-    }, 3000, INTRO_BACKGROUND), 'Enter starts the day intro');
+    check(await waitForCount(page, INTRO_BACKGROUND, [0, 0, 640, 480], (n) => n > 150000, 3000), 'Enter starts the day intro');
+    check(silentBefore > 0 && (await waitFor(page, () => gorimon.cuesHeard.includes('3.wav'), 2000)),
+      'cues are silent until the first key, then the intro cue plays');
     // Play begins 40 intro ticks later, the old man on his start cell.
     linuxReplay('6200 key Enter\n11600 down Right\n12600 shot start.png\n12700 end\n');
     const floor = region(readPng(path.join(work, 'start.png')).rgb, START_CELL);
-    check(await waitFor(page, (c) => {
-      const d = document.getElementById('screen').getContext('2d').getImageData(0, 380, 280, 70).data;
-      let n = 0;
-      for (let i = 0; i < d.length; i += 4) if (d[i] === c[0] && d[i + 1] === c[1] && d[i + 2] === c[2]) n++;
-      return n > 5000;
-    }, 8000, PLAY_BACKGROUND), 'play starts after the intro');
+    check(await waitForCount(page, PLAY_BACKGROUND, [0, 380, 280, 450], (n) => n > 5000, 8000), 'play starts after the intro');
     let standing = false;  // the first tick draws him
     for (const end = Date.now() + 2000; !standing && Date.now() < end; await sleep(20))
       standing = !region(await canvasRgb(page), START_CELL).equals(floor);
@@ -119,28 +118,40 @@ try {
     const kept = await page.evaluate(() => window.keptFromBrowser);
     check(['Enter', 'ArrowRight'].every((k) => kept[k] === true), "the game's keys never reach the browser: " + JSON.stringify(kept));
     await page.evaluate(() => window.dispatchEvent(new Event('blur')));
-    check(await waitFor(page, (c, [x0, y0, x1, y1]) => {
-      const d = document.getElementById('screen').getContext('2d').getImageData(x0, y0, x1 - x0, y1 - y0).data;
-      let n = 0;
-      for (let i = 0; i < d.length; i += 4) if (d[i] === c[0] && d[i + 1] === c[1] && d[i + 2] === c[2]) n++;
-      return n > 1500;
-    }, 2000, PAUSE_TEXT, PAUSE_BOX), 'losing focus shows PAUSE');
+    check(await waitForCount(page, PAUSE_TEXT, PAUSE_BOX, (n) => n > 1500, 2000), 'losing focus shows PAUSE');
     const paused = await canvasRgb(page);
     await sleep(500);
     check(paused.equals(await canvasRgb(page)), 'nothing moves while paused');
     await page.evaluate(() => window.dispatchEvent(new Event('focus')));
     await page.keyboard.press('Escape');
-    check(await waitFor(page, (c, [x0, y0, x1, y1]) => {
-      const d = document.getElementById('screen').getContext('2d').getImageData(x0, y0, x1 - x0, y1 - y0).data;
-      let n = 0;
-      for (let i = 0; i < d.length; i += 4) if (d[i] === c[0] && d[i + 1] === c[1] && d[i + 2] === c[2]) n++;
-      return n < 200;
-    }, 2000, PAUSE_TEXT, PAUSE_BOX), 'Esc takes PAUSE away');
+    check(await waitForCount(page, PAUSE_TEXT, PAUSE_BOX, (n) => n < 200, 2000), 'Esc takes PAUSE away');
     const resumed = await canvasRgb(page);
     let moving = false;
     for (const end = Date.now() + 3000; !moving && Date.now() < end; await sleep(50))
       moving = !resumed.equals(await canvasRgb(page));
     check(moving, 'and play goes on');
+    // F11 is fullscreen, never a key of the game.
+    await page.keyboard.press('F11');
+    check(await waitFor(page, () => document.fullscreenElement !== null, 2000), 'F11 goes fullscreen');
+    await page.keyboard.press('F11');
+    check(await waitFor(page, () => document.fullscreenElement === null, 2000), 'F11 again leaves it');
+    // A gamepad (the browser's standard layout): B is Esc, as on Linux.
+    await page.evaluate(() => {
+      window.fakePad = { connected: true, index: 0, mapping: 'standard', axes: [0, 0, 0, 0],
+        buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+      navigator.getGamepads = () => [window.fakePad];
+      window.dispatchEvent(new Event('gamepadconnected'));
+    });
+    const pressPad = (b) => page.evaluate(async (b) => {
+      fakePad.buttons[b].pressed = true;
+      await new Promise((r) => setTimeout(r, 100));
+      fakePad.buttons[b].pressed = false;
+      await new Promise((r) => setTimeout(r, 100));
+    }, b);
+    await pressPad(1);
+    check(await waitForCount(page, PAUSE_TEXT, PAUSE_BOX, (n) => n > 1500, 2000), "a gamepad's B pauses");
+    await pressPad(1);
+    check((await countColour(page, PAUSE_TEXT, PAUSE_BOX)) < 200, 'and B again resumes');
     check(errors.length === 0, 'no console error and no failed request' + (errors.length ? ': ' + errors.join('; ') : ''));
     check(foreign.length === 0, 'nothing reaches another host' + (foreign.length ? ': ' + foreign.join(' ') : ''));
     await page.close();
