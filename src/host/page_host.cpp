@@ -187,8 +187,8 @@ EMSCRIPTEN_KEEPALIVE void page_play() {
   using namespace gorimon;
   page->start = emscripten_get_now();
   page->scheduler.setNow(0);
-  page->form = std::make_unique<TForm1>(
-      platform::Services{*page->font, page->sound, page->keys, page->scheduler, 1024, 768});
+  page->form =
+      std::make_unique<TForm1>(platform::Services{*page->font, page->sound, page->keys, page->scheduler, 1024, 768});
   const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
   emscripten_set_keydown_callback(window, nullptr, EM_FALSE, OnKey);
   emscripten_set_keyup_callback(window, nullptr, EM_FALSE, OnKey);
