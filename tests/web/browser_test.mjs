@@ -225,9 +225,11 @@ try {
     const ok = await waitFor(page, () => window.gorimon && window.gorimon.failed !== null, 5000);
     const shown = await page.evaluate(() => {
       const m = document.getElementById('message');
-      return { text: m.textContent, visible: !m.hidden && m.offsetHeight > 0, canvas: !document.getElementById('screen').hidden };
+      const c = document.getElementById('screen'), r = m.getBoundingClientRect();
+      return { text: m.textContent, visible: r.height > 0 && Math.abs(r.left + r.width / 2 - innerWidth / 2) < 2,
+        canvas: c.offsetHeight > 0 };
     });
-    check(ok && shown.visible && !shown.canvas && shown.text.includes(words), `${where}: "${shown.text}"`);
+    check(ok && shown.visible && !shown.canvas && shown.text.includes(words), `${where}: a centred message in the game's place: "${shown.text}"`);
     await page.close();
   }
 } finally {
