@@ -1,5 +1,7 @@
 #include "host/drawn_texts.h"
 
+#include <initializer_list>
+
 #include "form/tform1.h"
 
 namespace gorimon {

@@ -7,6 +7,7 @@
 #include <emscripten/eventloop.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>

@@ -152,6 +152,21 @@ try {
     check(await waitForCount(page, PAUSE_TEXT, PAUSE_BOX, (n) => n > 1500, 2000), "a gamepad's B pauses");
     await pressPad(1);
     check((await countColour(page, PAUSE_TEXT, PAUSE_BOX)) < 200, 'and B again resumes');
+    // A hidden tab pauses as a lost focus does.
+    await page.evaluate(() => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    check(await waitForCount(page, PAUSE_TEXT, PAUSE_BOX, (n) => n > 1500, 2000), 'a hidden tab shows PAUSE');
+    await page.evaluate(() => {
+      delete document.hidden;
+      delete document.visibilityState;
+      document.dispatchEvent(new Event('visibilitychange'));
+      window.dispatchEvent(new Event('focus'));
+    });
+    await page.keyboard.press('Escape');
+    check(await waitForCount(page, PAUSE_TEXT, PAUSE_BOX, (n) => n < 200, 2000), 'back in view, Esc resumes');
     check(errors.length === 0, 'no console error and no failed request' + (errors.length ? ': ' + errors.join('; ') : ''));
     check(foreign.length === 0, 'nothing reaches another host' + (foreign.length ? ': ' + foreign.join(' ') : ''));
     await page.close();
