@@ -1,10 +1,14 @@
 # Two commands do everything on a fresh Debian 12 machine:
-#   make run    install what is missing, build, start the game
+#   make run    install what is missing, build the game, start it
 #   make test   install what is missing (test tools too), build, run every test
 #   make web    install what is missing, build the browser version into build-web/site
 #   make serve  make web, then serve it on http://127.0.0.1:8000/
+# and one makes the Debian package:
+#   make deb    $(DEB_BUILD)/gorimon_VERSION_ARCH.deb
 
 BUILD      ?= build
+RUN_BUILD  ?= build-run
+DEB_BUILD  ?= build-deb
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 WEB_BUILD  ?= build-web
@@ -13,15 +17,16 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 RUN_PACKAGES  := g++ cmake make pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev \
-                 fonts-ipafont-gothic libpng-dev libx11-dev
-TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev libbenchmark-dev xvfb xdotool imagemagick \
-                 clang libclang-rt-14-dev bc chromium
+                 fonts-ipafont-gothic fonts-liberation2 libpng-dev libx11-dev
+DEB_PACKAGES  := $(RUN_PACKAGES) dpkg-dev file
+TEST_PACKAGES := $(DEB_PACKAGES) libgtest-dev libbenchmark-dev xvfb xdotool imagemagick \
+                 clang libclang-rt-14-dev bc x11-utils desktop-file-utils appstream groff-base chromium
 # The browser build: Debian's emscripten, whose emcc needs Debian's acorn
 # (found through NODE_PATH); it uses none of SDL, FreeType or libpng.
 WEB_PACKAGES  := emscripten node-acorn python3
 EMENV         := NODE_PATH=/usr/share/nodejs
 
-.PHONY: all run test build deps test-deps bench fuzz fuzz-run format install clean \
+.PHONY: all run test build deps deb-deps test-deps deb bench fuzz fuzz-run format install clean \
         web web-deps web-build serve npm-deps install-npm bench-web
 
 all: build
@@ -40,6 +45,9 @@ endef
 
 deps:
 	$(call install_missing,$(RUN_PACKAGES))
+
+deb-deps:
+	$(call install_missing,$(DEB_PACKAGES))
 
 test-deps:
 	$(call install_missing,$(TEST_PACKAGES))
@@ -64,8 +72,12 @@ $(BUILD)/Makefile: CMakeLists.txt
 build: deps $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	cd $(BUILD) && ./gorimon
+# A player's build: the game alone, and a newer compiler's new warning
+# stays a warning.
+run: deps
+	cmake -S . -B $(RUN_BUILD) -DCMAKE_BUILD_TYPE=Release -DGORIMON_WERROR=OFF -DGORIMON_TESTS=OFF
+	cmake --build $(RUN_BUILD) -j $(JOBS) --target gorimon
+	cd $(RUN_BUILD) && ./gorimon
 
 # The browser version in $(WEB_BUILD)/site: the Linux build renders the
 # glyph file and the icon, emscripten builds the rest.
@@ -127,8 +139,18 @@ fuzz-run:
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
-install: build
-	cmake --install $(BUILD)
+install: deps
+	cmake -S . -B $(RUN_BUILD) -DCMAKE_BUILD_TYPE=Release -DGORIMON_WERROR=OFF -DGORIMON_TESTS=OFF
+	cmake --build $(RUN_BUILD) -j $(JOBS)
+	cmake --install $(RUN_BUILD)
+
+# The package installs under /usr; make test builds, checks, installs and
+# removes one too (tests/package_test.sh).
+deb: deb-deps
+	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DGORIMON_WERROR=OFF -DGORIMON_TESTS=OFF \
+	  -DCMAKE_INSTALL_PREFIX=/usr
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	cd $(DEB_BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(RUN_BUILD) $(DEB_BUILD) $(WEB_BUILD)

@@ -4,8 +4,8 @@
 
 #include <chrono>
 
-#include "platform/freetype/freetype_face.h"
 #include "bot.h"
+#include "platform/freetype/freetype_face.h"
 #include "support.h"
 
 using gorimon::TForm1;

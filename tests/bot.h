@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/replay.h"
 #include "form/tform1.h"
+#include "host/replay.h"
 
 namespace gorimon::test {
 

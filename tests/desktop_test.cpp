@@ -18,6 +18,7 @@ TEST(Options, CommandLines) {
     int scale;
     bool fullscreen;
     const char* error;
+    bool keepHighScore = true;
   } cases[] = {
       {{}, true, Options::Window, 1, false, ""},
       {{"--scale", "3"}, true, Options::Window, 3, false, ""},
@@ -27,6 +28,9 @@ TEST(Options, CommandLines) {
       {{"--help"}, true, Options::Help, 1, false, ""},
       {{"--scale", "2", "--help"}, true, Options::Help, 2, false, ""},
       {{"--version"}, true, Options::Version, 1, false, ""},
+      {{"--no-save"}, true, Options::Window, 1, false, "", false},
+      {{"--scale", "2", "--no-save"}, true, Options::Window, 2, false, "", false},
+      {{"--replay", "s.txt", "--no-save"}, true, Options::Replay, 1, false, "", false},
       {{"--scale", "0"}, false, Options::Window, 1, false, "1 to 8"},
       {{"--scale", "9"}, false, Options::Window, 1, false, "1 to 8"},
       {{"--scale", "2x"}, false, Options::Window, 1, false, "1 to 8"},
@@ -47,6 +51,7 @@ TEST(Options, CommandLines) {
       EXPECT_EQ(o.mode, c.mode) << line;
       EXPECT_EQ(o.window.scale, c.scale) << line;
       EXPECT_EQ(o.window.fullscreen, c.fullscreen) << line;
+      EXPECT_EQ(o.window.keepHighScore, c.keepHighScore) << line;
     } else {
       EXPECT_NE(error.find(c.error), std::string::npos) << line << " -> " << error;
     }

@@ -3,8 +3,13 @@
 // how many random numbers each display takes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "gfx/sheets.h"
 #include "support.h"
@@ -221,7 +226,7 @@ TEST(Banner, ShadowColours) {
 
 TEST(Banner, StepsSizesAndPlaces) {
   Game g;
-  g.runTo(6160);
+  g.toMenu();
   TForm1& f = g.form();
   f.phase = 999;  // a phase FinishBanner ignores
   const std::string text = g.form().Sj(" ＧＡＭＥ ＯＶＥＲ");
@@ -245,4 +250,105 @@ TEST(Banner, StepsSizesAndPlaces) {
   g.runTo(g.session.now() + 20);
   EXPECT_EQ(f.bannerStep, 75);
   EXPECT_FALSE(f.Timer3.enabled());
+}
+
+// Every order of two to four items, drawn by the game and measured on the
+// surface: each name's ink is found where the balloon drew it, and each red
+// check mark, drawn by a real pickup, covers columns of its own name's ink
+// and of no other name's.
+TEST(Displays, CheckMarksStandOverTheirOwnNames) {
+  Game g;
+  g.startPlay();
+  TForm1& f = g.form();
+  const auto grid = f.grid;
+  constexpr int kBandTop = 400, kBandBottom = 428;  // the names' cells; the request word starts below
+  constexpr Colour kRed = 0x0000FF;
+  int orders = 0;
+  for (int toppings = 1; toppings < 128; ++toppings) {
+    int count = std::popcount(static_cast<unsigned>(toppings));
+    if (count > 3) continue;
+    const int order = toppings | 128;
+    ++orders;
+    f.grid = grid;
+    f.order = order;
+    f.ShowOrder(order);
+    const Surface drawn = f.Image1.canvas;
+
+    // Where each name's ink lies: the leftmost place right of the previous
+    // name where every ink pixel of the name, drawn alone, is black.
+    std::vector<int> items;
+    std::vector<std::vector<bool>> ink;  // per name, per surface column
+    int from = 300;
+    for (int k = 0; k < 8; ++k) {
+      if (!(order & (1 << k))) continue;
+      Surface alone(160, 480, 0xFFFFFF);
+      f.font().draw(alone, 0, kBandTop, 15, true, 0x000000, f.texts[static_cast<size_t>(k)]);
+      std::vector<std::pair<int, int>> pixels;
+      for (int y = kBandTop; y < kBandBottom; ++y)
+        for (int x = 0; x < alone.width(); ++x)
+          if (alone.pixel(x, y) == 0) pixels.push_back({x, y});
+      ASSERT_FALSE(pixels.empty()) << k;
+      int at = from;
+      for (; at < drawn.width(); ++at) {
+        bool all = true;
+        for (auto [x, y] : pixels)
+          if (drawn.pixel(at + x, y) != 0) {
+            all = false;
+            break;
+          }
+        if (all) break;
+      }
+      ASSERT_LT(at, drawn.width()) << "order " << order << ": name " << k << " not found";
+      std::vector<bool> columns(static_cast<size_t>(drawn.width()));
+      int right = 0;
+      for (auto [x, y] : pixels) {
+        columns[static_cast<size_t>(at + x)] = true;
+        right = std::max(right, at + x);
+      }
+      items.push_back(k);
+      ink.push_back(columns);
+      from = right + 1;
+    }
+    ASSERT_EQ(items.size(), static_cast<size_t>(count + 1));
+
+    // Pick every item up; the order never completes (collected holds a bit
+    // no order has), so the balloon stays and every mark can be measured.
+    f.collected = 256;
+    f.pickCount = 0;
+    for (size_t n = 0; n < items.size(); ++n) {
+      const Surface before = f.Image1.canvas;
+      int cellX = -1, cellY = -1;
+      for (int x = 0; x < gorimon::kGridColumns && cellX < 0; ++x)
+        for (int y = 0; y < gorimon::kGridRows; ++y)
+          if (f.cell(x, y) == 4 * (items[n] + 2)) {
+            cellX = x;
+            cellY = y;
+            break;
+          }
+      ASSERT_GE(cellX, 0) << "item " << items[n] << " is not on the floor";
+      f.CheckPickup(cellX, cellY);
+      std::vector<bool> mark(static_cast<size_t>(drawn.width()));
+      int marked = 0;
+      for (int y = 360; y < kBandBottom; ++y)
+        for (int x = 300; x < drawn.width(); ++x)
+          if (f.Image1.canvas.pixel(x, y) == kRed && before.pixel(x, y) != kRed) {
+            mark[static_cast<size_t>(x)] = true;
+            ++marked;
+          }
+      ASSERT_GT(marked, 20) << "order " << order << ": no mark for item " << items[n];
+      for (size_t m = 0; m < items.size(); ++m) {
+        bool overlap = false;
+        for (size_t x = 0; x < mark.size(); ++x) overlap = overlap || (mark[x] && ink[m][x]);
+        EXPECT_EQ(overlap, m == n) << "order " << order << ": the mark of item " << items[n]
+                                   << (m == n ? " misses its own name" : " covers the name of item ")
+                                   << (m == n ? "" : std::to_string(items[m]));
+      }
+      // Nor does it hang over either end of its name.
+      auto leftmost = [](const std::vector<bool>& v) { return std::find(v.begin(), v.end(), true) - v.begin(); };
+      auto rightmost = [](const std::vector<bool>& v) { return v.rend() - std::find(v.rbegin(), v.rend(), true) - 1; };
+      EXPECT_GE(leftmost(mark), leftmost(ink[n])) << "order " << order << ", item " << items[n];
+      EXPECT_LE(rightmost(mark), rightmost(ink[n])) << "order " << order << ", item " << items[n];
+    }
+  }
+  EXPECT_EQ(orders, 7 + 21 + 35);
 }

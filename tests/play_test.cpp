@@ -202,7 +202,6 @@ TEST(Items, ServingCustomersAndClearingTheDay) {
   EXPECT_EQ(f.collected, 128);
   EXPECT_EQ(f.pickCount, 1);
   EXPECT_EQ(f.picked[0], 9);
-  int seedBefore = static_cast<int>(f.randomState());
   f.playerX = 31;
   f.playerY = 17;
   f.CheckPickup(31, 17);
@@ -215,7 +214,10 @@ TEST(Items, ServingCustomersAndClearingTheDay) {
   EXPECT_EQ(f.Label1.Left, 31 * 8 - 16);
   EXPECT_EQ(f.Label1.Top, 17 * 8 + 20);
   EXPECT_TRUE(f.Timer2.enabled());
-  EXPECT_NE(static_cast<int>(f.randomState()), seedBefore);  // items put back, new order drawn
+  // The two items went back and a new order was drawn: the random source
+  // fixes where and what.
+  EXPECT_EQ(f.randomState(), 2781008320u);
+  EXPECT_EQ(f.order, 128 | 1);
   EXPECT_EQ(g.sound.played, (std::vector<std::string>{"2.wav", "2.wav"}));
   // Both items are back on the floor, somewhere.
   int found = 0;
@@ -243,7 +245,7 @@ TEST(Items, ServingCustomersAndClearingTheDay) {
   EXPECT_EQ(f.phase, 200);
   EXPECT_FALSE(f.Timer1.enabled());
   EXPECT_TRUE(f.Timer3.enabled());
-  EXPECT_TRUE(f.queueSize == 4 || f.queueSize == 5);
+  EXPECT_EQ(f.queueSize, 5);  // 3 + 1 + a draw of 0 or 1, here 1
 }
 
 TEST(Items, CheckMarkPlaces) {

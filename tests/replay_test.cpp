@@ -185,6 +185,34 @@ TEST(Replay, BotGameReplaysExactly) {
   std::string script = gorimon::test::RecordBotGame(session, 5 * 60 * 1000);
   Outcome r = Replay(script);
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_GT(std::count(r.out.begin(), r.out.end(), '\n'), 3000);
   EXPECT_TRUE(r.out == trace.str()) << "the traces differ";
+  // The random source fixes the whole game: how far the bot got is exact.
+  const gorimon::TForm1& f = session.form();
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 5040);
+  EXPECT_EQ(f.day, 3);
+  EXPECT_EQ(f.highScore, 320);
+  EXPECT_EQ(f.randomState(), 2631337131u);
+}
+
+TEST(Replay, NeverReadsOrWritesTheHighScore) {
+  // A stored high score of 5 and a game that beats it: the executable's
+  // trace is the in-process one, which starts from 0, and the file is left
+  // as it was.
+  std::string state = TempPath("state");
+  ASSERT_EQ(std::system(("mkdir -p " + state + "/gorimon").c_str()), 0);
+  std::ofstream(state + "/gorimon/high-score") << "5\n";
+  std::ostringstream trace;
+  gorimon::test::RecordingSound sound;
+  gorimon::ReplaySession session(gorimon::test::SharedFont(), sound, &trace);
+  std::string script = gorimon::test::RecordBotGame(session, 60 * 1000);
+  ASSERT_GT(session.form().highScore, 5);
+  std::string in = TempPath("bot.txt"), out = TempPath("bot.trace");
+  std::ofstream(in) << script;
+  int raw =
+      std::system(("XDG_STATE_HOME=" + state + " " + GORIMON_BINARY + " --replay " + in + " --trace " + out).c_str());
+  ASSERT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0);
+  EXPECT_NE(trace.str().find("\"highScore\":0,"), std::string::npos);
+  EXPECT_TRUE(Slurp(out) == trace.str()) << "the traces differ";
+  EXPECT_EQ(Slurp(state + "/gorimon/high-score"), "5\n");
+  std::system(("rm -rf " + state + " " + in + " " + out).c_str());
 }

@@ -12,7 +12,7 @@ using gorimon::test::Game;
 
 namespace {
 
-constexpr int kEnter = 13, kSpace = 32, kEsc = 27;
+constexpr int kEnter = platform::kKeyEnter, kSpace = platform::kKeySpace, kEsc = platform::kKeyEsc;
 
 // Ends the current day's play with a cook on the old man.
 void CatchHim(Game& g) {
@@ -31,6 +31,8 @@ bool SamePicture(const platform::Surface& a, const platform::Surface& b) {
 
 }  // namespace
 
+// The one place the title's length is spelled out; elsewhere tests wait for
+// the menu to take keys.
 TEST(Screens, TitleTimeline) {
   Game g;
   TForm1& f = g.form();
@@ -55,15 +57,15 @@ TEST(Screens, TitleTimeline) {
 TEST(Screens, IntroThenPlay) {
   Game g;
   TForm1& f = g.form();
-  g.runTo(6160);
+  const int64_t menu = g.toMenu();
   g.session.key(kEnter);
   EXPECT_EQ(f.phase, 40);
   EXPECT_EQ(f.day, 1);
   EXPECT_EQ(f.menuKeysOn, 0);
   EXPECT_EQ(g.sound.played.back(), "3.wav");
-  g.runTo(6160 + 3900);
+  g.runTo(menu + 3900);
   EXPECT_EQ(f.phase, 79);
-  g.runTo(6160 + 4000);
+  g.runTo(menu + 4000);
   EXPECT_EQ(f.phase, 100);
   EXPECT_TRUE(f.Timer1.enabled());
   EXPECT_FALSE(f.Timer4.enabled());
@@ -73,17 +75,17 @@ TEST(Screens, IntroThenPlay) {
 TEST(Screens, TutorialLoopsUntilEnter) {
   Game g;
   TForm1& f = g.form();
-  g.runTo(6160);
+  const int64_t menu = g.toMenu();
   g.session.key(kSpace);
   EXPECT_EQ(f.phase, 1000);
   EXPECT_EQ(f.Timer4.interval(), 160);
-  g.runTo(6160 + 160 * 416);
+  g.runTo(menu + 160 * 416);
   EXPECT_EQ(f.phase, 1416);
   EXPECT_EQ(f.playerX, 34);
   EXPECT_EQ(f.playerY, 26);
-  g.runTo(6160 + 160 * 499);
+  g.runTo(menu + 160 * 499);
   EXPECT_EQ(f.phase, 1499);
-  g.runTo(6160 + 160 * 500);
+  g.runTo(menu + 160 * 500);
   EXPECT_EQ(f.phase, 1000);  // drawn anew
   EXPECT_EQ(f.playerY, 9);
   EXPECT_TRUE(f.Timer4.enabled());
@@ -107,18 +109,18 @@ TEST(Screens, KeysInEveryState) {
   const State states[] = {
       {"title walk", [](Game& g) { g.runTo(1000); }},
       {"title banner", [](Game& g) { g.runTo(4000); }},
-      {"title menu", [](Game& g) { g.runTo(6160); }},
+      {"title menu", [](Game& g) { g.toMenu(); }},
       {"tutorial",
        [](Game& g) {
-         g.runTo(6160);
+         g.toMenu();
          g.session.key(kSpace);
-         g.runTo(7000);
+         g.runTo(g.session.now() + 840);
        }},
       {"day intro",
        [](Game& g) {
-         g.runTo(6160);
+         g.toMenu();
          g.session.key(kEnter);
-         g.runTo(7000);
+         g.runTo(g.session.now() + 840);
        }},
       {"play", [](Game& g) { g.startPlay(); }},
       {"pause",
@@ -173,9 +175,9 @@ TEST(Screens, PauseRestoresEveryPixel) {
   for (bool inPlay : {false, true}) {
     Game g;
     TForm1& f = g.form();
-    g.runTo(6160);
+    const int64_t menu = g.toMenu();
     g.session.key(kEnter);
-    g.runTo(inPlay ? 6160 + 4000 + 640 : 6160 + 200);
+    g.runTo(menu + (inPlay ? 4000 + 640 : 200));
     platform::Surface before = g.session.view();
     int phase = f.phase;
     g.session.key(kEsc);
@@ -193,27 +195,27 @@ TEST(Screens, PauseRestoresEveryPixel) {
 TEST(Screens, FocusLossPausesOnlyIntroAndPlay) {
   struct Case {
     const char* name;
-    int64_t until;
+    int64_t after;  // ms after start-up, or after the key in the menu
     bool enter, space;
     bool pauses;
   } cases[] = {
-      {"title", 3000, false, false, false},          {"banner", 4500, false, false, false},
-      {"intro", 6160 + 1000, true, false, true},     {"play", 6160 + 5000, true, false, true},
-      {"tutorial", 6160 + 3000, false, true, false},
+      {"title", 3000, false, false, false}, {"banner", 4500, false, false, false},  {"intro", 1000, true, false, true},
+      {"play", 5000, true, false, true},    {"tutorial", 3000, false, true, false},
   };
   for (const Case& c : cases) {
     Game g;
     TForm1& f = g.form();
+    int64_t until = c.after;
     if (c.enter || c.space) {
-      g.runTo(6160);
+      until += g.toMenu();
       g.session.key(c.enter ? kEnter : kSpace);
     }
-    g.runTo(c.until - 600);
+    g.runTo(until - 600);
     g.session.setFocus(false);
-    g.runTo(c.until);
+    g.runTo(until);
     EXPECT_EQ(f.paused, c.pauses ? 1 : 0) << c.name;
     g.session.setFocus(true);  // coming back resumes nothing
-    g.runTo(c.until + 600);
+    g.runTo(until + 600);
     EXPECT_EQ(f.paused, c.pauses ? 1 : 0) << c.name;
   }
 }
@@ -222,10 +224,10 @@ TEST(Screens, InactiveTickFinishesItsStepThenPauses) {
   {  // An intro tick draws its customer, then pauses over it.
     Game g;
     TForm1& f = g.form();
-    g.runTo(6160);
+    const int64_t menu = g.toMenu();
     g.session.key(kEnter);
     g.session.setFocus(false);
-    g.runTo(6160 + 100);
+    g.runTo(menu + 100);
     EXPECT_EQ(f.phase, 41);
     EXPECT_EQ(f.paused, 1);
     // Customer 1 stands at x 456..487, y 240; the backup holds him.
@@ -234,11 +236,11 @@ TEST(Screens, InactiveTickFinishesItsStepThenPauses) {
   {  // The intro's last tick starts play, which is paused at once.
     Game g;
     TForm1& f = g.form();
-    g.runTo(6160);
+    const int64_t menu = g.toMenu();
     g.session.key(kEnter);
-    g.runTo(6160 + 3900);
+    g.runTo(menu + 3900);
     g.session.setFocus(false);
-    g.runTo(6160 + 4000);
+    g.runTo(menu + 4000);
     EXPECT_EQ(f.phase, 100);
     EXPECT_EQ(f.paused, 1);
     EXPECT_FALSE(f.Timer1.enabled() || f.Timer4.enabled());
@@ -306,7 +308,7 @@ TEST(Screens, ClearedDayLeadsToTheNextIntro) {
 TEST(Screens, TutorialWalksItsPath) {
   Game g;
   TForm1& f = g.form();
-  g.runTo(6160);
+  g.toMenu();
   g.session.key(kSpace);
   const int64_t start = g.session.now();
   struct Stop {
@@ -330,7 +332,7 @@ TEST(Screens, TutorialWalksItsPath) {
 TEST(Screens, IntroQueueFormsOneCustomerATick) {
   Game g;
   TForm1& f = g.form();
-  g.runTo(6160);
+  g.toMenu();
   g.session.key(kEnter);
   const int64_t start = g.session.now();
   for (int k = 1; k <= 3; ++k) {

@@ -1,6 +1,7 @@
 // Hours of random play on the virtual clock, with the game's invariants
 // checked after every handler: nothing lost, nothing doubled, nothing out of
-// bounds, the score honest, the high score never falling.
+// bounds, the score honest, the high score never falling. It fails only on
+// an invariant, and names it; how far the bot gets is pinned elsewhere.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -35,15 +36,16 @@ std::array<ItemPos, 8> Items(const TForm1& f, std::string* fault) {
   for (int k = 0; k < 8; ++k) {
     const ItemPos& it = items[static_cast<size_t>(k)];
     int n = cells[static_cast<size_t>(k)];
-    if (n != 0 && n != 16) *fault += "item " + std::to_string(k) + " has " + std::to_string(n) + " cells; ";
+    if (n != 0 && n != 16)
+      *fault += "[an item lies on 16 cells or none] item " + std::to_string(k) + " has " + std::to_string(n) + "; ";
     if (!it.onFloor) continue;
     // Its 4 x 4 block lies on template floor only: no wall, no warp zone.
     for (int a = 0; a < 4; ++a)
       for (int b = 0; b < 4; ++b) {
         int x = it.x + a, y = it.y + b;
         if (f.floorTemplate[static_cast<size_t>((y / 2) * gorimon::kTemplateColumns + x / 2)] != ' ')
-          *fault += "item " + std::to_string(k) + " on a wall or warp; ";
-        if (f.cell(x, y) / 4 - 2 != k) *fault += "item " + std::to_string(k) + " torn; ";
+          *fault += "[items lie on floor only] item " + std::to_string(k) + " on a wall or warp; ";
+        if (f.cell(x, y) / 4 - 2 != k) *fault += "[an item's block is whole] item " + std::to_string(k) + " torn; ";
       }
   }
   return items;
@@ -71,24 +73,30 @@ TEST(Soak, TenHoursOfRandomInput) {
         if (now[static_cast<size_t>(k)].onFloor || f.ordersLeft == 0) continue;
         bool picked = false;
         for (int i = 0; i < f.pickCount; ++i) picked |= f.picked[static_cast<size_t>(i)] == k + 2;
-        if (!picked) fault += "item " + std::to_string(k) + " lost; ";
+        if (!picked) fault += "[an item is on the floor or picked] item " + std::to_string(k) + " lost; ";
       }
       auto inside = [](int x, int y) { return x >= 2 && x <= 70 && y >= 2 && y <= 38; };
-      if (!inside(f.playerX, f.playerY)) fault += "player out at " + std::to_string(f.playerX) + "; ";
+      if (!inside(f.playerX, f.playerY))
+        fault += "[everyone stays on the floor] player at " + std::to_string(f.playerX) + "," +
+                 std::to_string(f.playerY) + "; ";
       for (int i = 0; i < f.cookCount; ++i)
-        if (!inside(f.cookX[static_cast<size_t>(i)], f.cookY[static_cast<size_t>(i)])) fault += "cook out; ";
+        if (!inside(f.cookX[static_cast<size_t>(i)], f.cookY[static_cast<size_t>(i)]))
+          fault += "[everyone stays on the floor] cook " + std::to_string(i) + "; ";
     }
     if (f.day == 0) collected = 0;  // a new game starts from nothing
     if (f.score != 10 * collected)
-      fault += "score " + std::to_string(f.score) + " for " + std::to_string(collected) + " items; ";
-    if (f.highScore < highScore) fault += "high score fell; ";
+      fault +=
+          "[10 points an item] score " + std::to_string(f.score) + " for " + std::to_string(collected) + " items; ";
+    if (f.highScore < highScore)
+      fault +=
+          "[the high score never falls] " + std::to_string(highScore) + " to " + std::to_string(f.highScore) + "; ";
     if (phaseBefore != 40 && f.phase == 40) ++days;
     if (phaseBefore != 500 && f.phase == 500) ++games;
     highScore = f.highScore;
     items = now;
     phaseBefore = f.phase;
     if (!fault.empty()) {
-      ADD_FAILURE() << "at t=" << g.session.now() << ": " << fault;
+      ADD_FAILURE() << "invariant broken at t=" << g.session.now() << ": " << fault;
       fault.clear();
     }
   };
@@ -104,11 +112,11 @@ TEST(Soak, TenHoursOfRandomInput) {
     } else if (roll < 40) {
       g.session.keys().releaseAll();
     } else if (roll < 55) {
-      g.session.key(13);
+      g.session.key(platform::kKeyEnter);
     } else if (roll < 65) {
-      g.session.key(32);
+      g.session.key(platform::kKeySpace);
     } else if (roll < 75) {
-      g.session.key(27);
+      g.session.key(platform::kKeyEsc);
     } else if (roll < 82) {
       g.session.setFocus(false);
     } else if (roll < 92) {
@@ -135,8 +143,8 @@ TEST(Soak, TenHoursOfRandomInput) {
       g.runTo(t);
       g.session.setFocus(true);
       int roll = static_cast<int>(rng() % 10);
-      if (f.paused && roll < 7) g.session.key(27);
-      if (f.menuKeysOn && roll < 6) g.session.key(roll < 5 ? 13 : 32);
+      if (f.paused && roll < 7) g.session.key(platform::kKeyEsc);
+      if (f.menuKeysOn && roll < 6) g.session.key(roll < 5 ? platform::kKeyEnter : platform::kKeySpace);
       if (roll >= 7) randomKey();
       continue;
     }
@@ -145,9 +153,8 @@ TEST(Soak, TenHoursOfRandomInput) {
     g.runTo(t);
     if (rng() % 4 == 0) randomKey();
   }
-  EXPECT_GE(t, 10 * kHour);
-  EXPECT_GT(days, 100);
-  EXPECT_GT(games, 20);
   RecordProperty("handlers", handlers);
+  RecordProperty("days", days);
+  RecordProperty("games", games);
   std::printf("soak: %d handlers, %d day intros, %d games, high score %d\n", handlers, days, games, highScore);
 }

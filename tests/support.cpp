@@ -1,5 +1,9 @@
-#include "platform/freetype/freetype_face.h"
 #include "support.h"
+
+#include <optional>
+#include <stdexcept>
+
+#include "platform/freetype/freetype_face.h"
 
 namespace gorimon::test {
 
@@ -8,10 +12,25 @@ platform::Font& SharedFont() {
   return *font;
 }
 
+bool Game::runUntil(const std::function<bool(const TForm1&)>& done, int64_t limitMs) {
+  const int64_t limit = session.now() + limitMs;
+  while (!done(form())) {
+    std::optional<int64_t> due = session.scheduler().nextDue();
+    if (!due || *due > limit) return false;
+    runTo(*due);
+  }
+  return true;
+}
+
+int64_t Game::toMenu() {
+  if (!runUntil([](const TForm1& f) { return f.menuKeysOn == 1; })) throw std::runtime_error("no menu opened");
+  return session.now();
+}
+
 void Game::startPlay() {
-  runTo(6160);  // 32 title ticks, then two banners of 74 ticks
-  session.key(13);
-  runTo(session.now() + 4000);  // the intro's 40 ticks; play starts
+  toMenu();
+  session.key(platform::kKeyEnter);
+  if (!runUntil([](const TForm1& f) { return f.phase == kPhasePlay; })) throw std::runtime_error("play never started");
 }
 
 }  // namespace gorimon::test

@@ -2,6 +2,7 @@
 // that remembers what played, and a game built on a virtual clock.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,12 @@ struct Game {
   TForm1& form() { return session.form(); }
   // Runs the clock to t, including ticks due at t.
   void runTo(int64_t t) { session.runThrough(t); }
+  // Runs tick by tick until `done` holds, at most `limitMs` of virtual time;
+  // false if it never did.
+  bool runUntil(const std::function<bool(const TForm1&)>& done, int64_t limitMs = 10 * 60 * 1000);
+  // From wherever the game is to the moment a menu takes keys; returns the
+  // time. Throws if no menu opens.
+  int64_t toMenu();
   // From start-up to the first tick of day 1's play.
   void startPlay();
 };

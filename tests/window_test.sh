@@ -3,6 +3,8 @@
 #   window_test.sh GAME CLOSER basic   window centred, title colour, exit 0 on close
 #   window_test.sh GAME CLOSER scale2  --scale 2 shows the picture doubled
 #   window_test.sh GAME CLOSER play    typed keys: menu, Enter, walk, pause, resume
+#   window_test.sh GAME CLOSER english --lang en: English caption and title
+#   window_test.sh GAME CLOSER props   title and frame properties; a broken stored high score
 set -euo pipefail
 exe=$1
 closer=$2
@@ -15,15 +17,37 @@ count() {
     awk -v c="$3" 'toupper($0) ~ c {gsub(":", "", $1); n += $1} END {print n + 0}'
 }
 
+# Starts the game, waits for its window: sets pid and wid.
+start() {
+  "$exe" "$@" 2>>game.err &
+  pid=$!
+  wid=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" | head -1) || true
+  [ -n "$wid" ] || echo "no window within 30 s" >>game.err
+}
+
+# Closes the window as a window manager does; the status goes to the file status.
+finish() {
+  [ -z "$wid" ] || "$closer" "$wid"
+  for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then echo "still running after close" >>game.err; kill "$pid"; fi
+  status=0
+  wait "$pid" || status=$?
+  echo "$status" >>status
+}
+
 # Runs inside the X server.
 inner() {
   local args=()
   [ "$mode" = scale2 ] && args=(--scale 2)
-  "$exe" "${args[@]}" 2>game.err &
-  pid=$!
-  wid=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" | head -1)
+  [ "$mode" = english ] && args=(--lang en)
+  if [ "$mode" = props ]; then
+    mkdir -p state/gorimon
+    printf 'not a score\n' >state/gorimon/high-score
+  fi
+  start "${args[@]}"
   read -r x y < <(xdotool getwindowgeometry "$wid" | awk '/Position/ {split($2, p, ","); print p[1], p[2]}')
   echo "$x $y" >where
+  xdotool getwindowname "$wid" >caption
   sleep 1
   /usr/bin/import -window root root.png
   if [ "$mode" = play ]; then
@@ -41,18 +65,24 @@ inner() {
     xdotool key Escape; sleep 0.5
     /usr/bin/import -window root resumed.png
   fi
-  "$closer" "$wid"
-  for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$pid" 2>/dev/null; then echo "still running after close" >>game.err; kill "$pid"; fi
-  status=0
-  wait "$pid" || status=$?
-  echo "$status" >status
+  if [ "$mode" = props ]; then
+    LC_ALL=C.UTF-8 xprop -id "$wid" WM_NAME WM_ICON_NAME _MOTIF_WM_HINTS >props
+    LC_ALL=C.UTF-8 xdotool search --name 'ごりもんのラーメン屋' >found || true
+    echo "$wid" >wid
+  fi
+  finish
+  if [ "$mode" = props ]; then
+    cp game.err first.err
+    start --no-save  # neither reads nor writes the stored score
+    finish
+  fi
 }
 
 work=$(mktemp -d)
 xvfb=
 trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
 cd "$work"
+export XDG_STATE_HOME="$work/state"  # never the player's own high score
 screen=1024x768x24
 [ "$mode" = scale2 ] && screen=1600x1200x24
 # The server picks a free display itself, so parallel tests never collide.
@@ -63,7 +93,7 @@ for _ in $(seq 1 100); do [ -s display ] && break; sleep 0.1; done
 export DISPLAY=":$(head -1 display)"
 inner
 read -r x y <where
-status=$(cat status)
+status=$(sort -u status | tr '\n' ' ' | sed 's/ $//')
 
 fail=0
 no() { echo "FAIL ($mode): $*"; fail=1; }
@@ -100,6 +130,31 @@ case $mode in
     [ "$red" -gt 500 ] || no "no pause screen ($red red pixels)"
     red=$(count resumed.png "640x200+$x+$((y + 80))" "#FF0000")
     [ "$red" -lt 50 ] || no "the pause texts stayed after resuming ($red red pixels)"
+    ;;
+  english)
+    [ "$(cat caption)" = "Gorimon's Ramen Shop" ] || no "caption '$(cat caption)'"
+    n=$(count root.png "640x480+$x+$y" "#A0FFA0")
+    [ "$n" -gt 150000 ] || no "title colour covers $n pixels of the window"
+    # The tagline in red across the top.
+    red=$(count root.png "640x30+$x+$y" "#FF0000")
+    [ "$red" -gt 500 ] || no "no tagline ($red red pixels)"
+    ;;
+  props)
+    # The title for tools that read the old properties, in their encoding.
+    grep -qx 'WM_NAME(COMPOUND_TEXT) = "ごりもんのラーメン屋"' props || no "WM_NAME: $(grep WM_NAME props)"
+    grep -qx 'WM_ICON_NAME(COMPOUND_TEXT) = "ごりもんのラーメン屋"' props || no "WM_ICON_NAME: $(grep WM_ICON props)"
+    grep -qx "$(cat wid)" found || no "xdotool search --name does not find the window"
+    # Motif hints: functions and decorations both leave out maximising, and
+    # the frame can still be resized.
+    read -r flags funcs decor _ < <(sed -n 's/^_MOTIF_WM_HINTS.* = //p' props | tr -d ',')
+    (( (flags & 3) == 3 && (funcs & 0x10) == 0 && (funcs & 0x2) && (decor & 0x40) == 0 && (decor & 0x4) )) ||
+      no "Motif hints: $(grep MOTIF props)"
+    # A broken high score: one warning, the file left alone; --no-save: silence.
+    n=$(grep -c 'holds no high score' first.err || true)
+    [ "$n" = 1 ] || no "$n warnings about the broken high score: $(cat first.err)"
+    [ "$(cat state/gorimon/high-score)" = "not a score" ] || no "the broken high score was overwritten"
+    n=$(grep -c 'high score' game.err || true)
+    [ "$n" = 1 ] || no "--no-save still read the high score: $(cat game.err)"
     ;;
 esac
 [ $fail = 0 ] && echo "window test ($mode) passed"

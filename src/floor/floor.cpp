@@ -13,8 +13,6 @@ namespace {
 // left and right columns. The order matters: the first hit ends the test.
 constexpr int kProbe[8][2] = {{0, 0}, {3, 0}, {0, 3}, {3, 3}, {1, 0}, {1, 3}, {0, 1}, {3, 1}};
 
-constexpr uint8_t kWall = 2;
-
 }  // namespace
 
 void TForm1::BuildFloor() {
@@ -32,13 +30,13 @@ void TForm1::BuildFloor() {
 
 int TForm1::HitsWall(int x, int y) const {
   for (const auto& p : kProbe)
-    if (cell(x + p[0], y + p[1]) == kWall) return 1;
+    if (cell(x + p[0], y + p[1]) == kCellWall) return 1;
   return 0;
 }
 
 int TForm1::IsOccupied(int x, int y) const {
   for (const auto& p : kProbe)
-    if (cell(x + p[0], y + p[1]) != 0) return 1;
+    if (cell(x + p[0], y + p[1]) != kCellFloor) return 1;
   return 0;
 }
 
@@ -52,7 +50,7 @@ void TForm1::PlaceItem(int picture) {
   } while (IsOccupied(x, y));
   DrawItemImage(x, y, picture);
   for (int a = 0; a < 4; ++a)
-    for (int b = 0; b < 4; ++b) cell(x + a, y + b) = static_cast<uint8_t>(4 * picture + (a / 2) * 2 + b / 2);
+    for (int b = 0; b < 4; ++b) cell(x + a, y + b) = ItemQuarterCode(picture, a, b);
 }
 
 namespace {
@@ -87,12 +85,12 @@ void TForm1::RestoreFloor(int x, int y) {
 
 void TForm1::RemoveItem(int x, int y) {
   auto [ex, ey] = RedrawOverhang(*this, x, y);
-  DrawTile(ex, ey, 0);
-  DrawTile(ex + 2, ey, 0);
-  DrawTile(ex, ey + 2, 0);
-  DrawTile(ex + 2, ey + 2, 0);
+  DrawTile(ex, ey, kCellFloor);
+  DrawTile(ex + 2, ey, kCellFloor);
+  DrawTile(ex, ey + 2, kCellFloor);
+  DrawTile(ex + 2, ey + 2, kCellFloor);
   for (int a = 0; a < 4; ++a)
-    for (int b = 0; b < 4; ++b) cell(ex + a, ey + b) = 0;
+    for (int b = 0; b < 4; ++b) cell(ex + a, ey + b) = kCellFloor;
 }
 
 }  // namespace gorimon

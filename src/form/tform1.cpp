@@ -12,14 +12,16 @@ WindowPos CentreWindow(int screenWidth, int screenHeight, int windowWidth, int w
   return {screenWidth / 2 - windowWidth / 2, screenHeight / 2 - windowHeight / 2};
 }
 
-TForm1::TForm1(const platform::Services& services)
+TForm1::TForm1(const platform::Services& services, Language language, int savedHighScore)
     : Timer1(services.scheduler.timer(0)),
       Timer2(services.scheduler.timer(1)),
       Timer3(services.scheduler.timer(2)),
       Timer4(services.scheduler.timer(3)),
-      services_(services) {
+      services_(services),
+      language_(language) {
+  highScore = savedHighScore;
   // What the window's stored description gives before InitGame runs.
-  Caption = kCaptionUtf8;
+  Caption = TextUtf8(kGameName, language_);
   Left = 193;
   Top = 142;
   Width = 546;
@@ -29,7 +31,7 @@ TForm1::TForm1(const platform::Services& services)
   Image3.canvas = LoadSheetB();
   Label1.Left = 232;
   Label1.Top = 160;
-  Label1.Caption = Sj("一丁あがり");
+  Label1.Caption = Text(kOrderUp);
   Label1.PixelHeight = 24;
   Label1.TextColour = 0x000000;
   Timer1.setInterval(1);
@@ -79,7 +81,7 @@ void TForm1::InitGame() {
   Image4.canvas = platform::Surface(Image4.Width, Image4.Height);
   for (int r = 0; r < kTemplateRows; ++r)
     std::memcpy(&floorTemplate[static_cast<size_t>(r * kTemplateColumns)], kFloorTemplate[r], kTemplateColumns);
-  for (int i = 0; i < kTextCount; ++i) texts[static_cast<size_t>(i)] = Sj(kTextsUtf8[i]);
+  for (int i = 0; i < kTextCount; ++i) texts[static_cast<size_t>(i)] = Text(i);
   for (int i = 0; i < kSpriteRectCount; ++i) spriteRects[static_cast<size_t>(i)] = kSpriteRects[i];
   menuKeysOn = 0;
 }
@@ -90,5 +92,12 @@ void TForm1::PlayCue(uint32_t cue) {
 }
 
 bool TForm1::KeyHeld(int vk) const { return services_.keys.held(vk); }
+
+platform::Font& TForm1::FontFor(const std::string& text) {
+  if (language_ == Language::Japanese || !services_.latinFont || canvasJapanese) return services_.font;
+  for (unsigned char c : text)
+    if (c >= 0x80) return services_.font;
+  return *services_.latinFont;
+}
 
 }  // namespace gorimon

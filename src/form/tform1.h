@@ -1,13 +1,52 @@
-// The main window. It owns every piece of game state (GameState) and has one
-// method per operation of the game. Methods are defined in the folder of the
-// subsystem they belong to: floor/, play/, gfx/, screens/, app/.
+// The main window, TForm1: it owns every piece of game state (GameState) and
+// has one method per operation of the game, defined in the folder of the
+// subsystem it belongs to (floor/, play/, gfx/, screens/; set-up in form/).
+//
+// A note for the newcomer.
+//
+// Nothing happens but in answer to a timer tick or a typed key; handlers run
+// one at a time, each to its end. The four timers:
+//   Timer1   64 ms  play: the old man, then the cooks (Timer1Timer)
+//   Timer2  800 ms  hides the "一丁あがり" label once, after an order is served
+//   Timer3   20 ms  the zoom banner, one size a tick (gfx/banner.cpp)
+//   Timer4  the sequence timer: 100 ms on the title and day intro, 160 ms in
+//           the tutorial; each tick adds one to `phase` (screens/sequencer.cpp)
+//
+// `phase` says where the game is (names in state/codes.h):
+//   0..33 title (32 and 33 are its two banners, the menu opens at the end of
+//   33), 40..80 day intro, 100 play, 200 the CLEAR banner, 500 the GAME OVER
+//   banner and menu, 1000..1500 tutorial.
+//
+// The end-of-tick pause rule: a window that loses its focus is not paused at
+// once. The tick running at the time finishes its whole step (a touch still
+// ends the game, a served queue still clears the day), and only then does
+// PauseAtEndOfTick pause, in the day intro and in play only. Esc pauses and
+// resumes directly; only Esc resumes.
+//
+// The components:
+//   Image1  the display surface, 644 x 480; the window shows its left 640
+//   Image2  sprite sheet A: floor tiles, items, customers, the shop
+//   Image3  sprite sheet B: the faces (owner, two cooks) and their mask
+//   Image4  the picture under the PAUSE notice, put back on resume
+//   Label1  "一丁あがり", floating over the display, never drawn into it
+//   Neryoku the typed-key handler: Enter, Space, Esc
+//
+// Sj turns a UTF-8 string literal into code page 932 bytes, once: it caches by
+// the literal's address, so it may only be given string literals (a pointer to
+// a buffer that changes would keep returning its first conversion).
+//
+// Texts: every text the game draws is a row of the table in state/texts.cpp,
+// one column per language; Text(id) gives it in the language the host chose
+// (Japanese unless told otherwise), and FontFor picks its face.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "platform/form.h"
+#include "state/codes.h"
 #include "state/game_state.h"
+#include "state/texts.h"
 
 namespace gorimon {
 
@@ -24,7 +63,11 @@ WindowPos CentreWindow(int screenWidth, int screenHeight, int windowWidth, int w
 
 class TForm1 : public platform::Form, public GameState {
  public:
-  explicit TForm1(const platform::Services& services);
+  // The language is the host's choice, made once: the title is drawn in it
+  // as the window is built. `savedHighScore`: the best score of earlier runs,
+  // kept by the window host; replay mode always starts from 0.
+  explicit TForm1(const platform::Services& services, Language language = Language::Japanese,
+                  int savedHighScore = 0);
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
 
@@ -38,6 +81,10 @@ class TForm1 : public platform::Form, public GameState {
 
   // The display surface's text style: bold unless ShowOrder says otherwise.
   bool canvasBold = false;
+  // Set while ShowScore draws: the score boxes keep the Japanese face in
+  // every language (their words are English already; the Latin face's taller
+  // cell box would cover the floor's top row).
+  bool canvasJapanese = false;
 
   // Event handlers.
   void Timer1Timer();
@@ -52,6 +99,14 @@ class TForm1 : public platform::Form, public GameState {
   int Rand15() { return random_.next(); }
   uint32_t randomState() const { return random_.state(); }
   platform::Font& font() { return services_.font; }
+  // The face a text is drawn in: in English, a text wholly in ASCII is in
+  // the Latin face; a text with any Japanese character (the logo, the
+  // banners, the check mark) keeps the Japanese face whole, and so does
+  // every text while `canvasJapanese` is set.
+  platform::Font& FontFor(const std::string& text);
+  Language language() const { return language_; }
+  // Text `id` in the player's language, as code page 932 bytes.
+  const std::string& Text(int id) { return Sj(TextUtf8(id, language_)); }
   // A UTF-8 string literal as code page 932 bytes, converted once per
   // literal: string literals only (see the note at the top).
   const std::string& Sj(const char* utf8) { return services_.font.encodeLiteral(utf8); }
@@ -105,6 +160,8 @@ class TForm1 : public platform::Form, public GameState {
   void IntroTick();
   void ShowTutorial();
   void TutorialTick();
+  // From the game-over banner until the next game or the tutorial starts.
+  bool GameEnded() const { return phase == 500; }
 
   // Where a tick ends up pausing: the window is inactive, so the tick finishes
   // its step first and only then offers the pause.
@@ -112,6 +169,7 @@ class TForm1 : public platform::Form, public GameState {
 
  private:
   platform::Services services_;
+  Language language_;
   Rand15Source random_;
 };
 

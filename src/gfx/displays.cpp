@@ -16,12 +16,12 @@ constexpr platform::Colour kScoreBox = 0xFF8010;
 }  // namespace
 
 void TForm1::DrawText(int x, int y, int size, platform::Colour colour, const std::string& text) {
-  font().draw(Image1.canvas, x, y, size, canvasBold, colour, text);
+  FontFor(text).draw(Image1.canvas, x, y, size, canvasBold, colour, text);
 }
 
 void TForm1::DrawTextBox(int x, int y, int size, platform::Colour textColour, platform::Colour boxColour,
                          const std::string& text) {
-  font().draw(Image1.canvas, x, y, size, canvasBold, textColour, text, boxColour);
+  FontFor(text).draw(Image1.canvas, x, y, size, canvasBold, textColour, text, boxColour);
 }
 
 void TForm1::DrawBalloon(int a, int b, int c) {
@@ -35,20 +35,27 @@ void TForm1::DrawBalloon(int a, int b, int c) {
 
 void TForm1::ShowOrder(int orderBits) {
   DrawBalloon(288, 416, 332);
-  std::string line;
-  for (int i = 0; i < 8; ++i)
-    if (orderBits & BitOf(i)) line += texts[static_cast<size_t>(i)] + " ";
-  DrawText(334, 400, 15, kBlack, line);
+  // Each name starts at its own 72-pixel column, 16 pixels left of the
+  // column where CheckPickup puts its mark, so a mark stands over the start
+  // of its own name whatever widths the font gives the names.
+  int x = 334;
+  for (int i = 0; i < kItemCount; ++i)
+    if (orderBits & BitOf(i)) {
+      DrawText(x, 400, 15, kBlack, texts[static_cast<size_t>(kTextItemNames + i)]);
+      x += 72;
+    }
   canvasBold = false;
   int r = Rand15() % 3;
-  DrawText(440, 428, 9, kBlack, texts[static_cast<size_t>(8 + r)]);
+  DrawText(440, 428, 9, kBlack, texts[static_cast<size_t>(kTextRequestWords + r)]);
   canvasBold = true;
 }
 
 void TForm1::ShowScore() {
   if (score > highScore) highScore = score;
-  DrawTextBox(16, -2, 13, kWhite, kScoreBox, "SCORE  " + std::to_string(score) + " ");
-  DrawTextBox(464, -2, 13, kWhite, kScoreBox, "HIGH SCORE  " + std::to_string(highScore) + " ");
+  canvasJapanese = true;
+  DrawTextBox(16, -2, 13, kWhite, kScoreBox, Text(kScoreLabel) + std::to_string(score) + " ");
+  DrawTextBox(464, -2, 13, kWhite, kScoreBox, Text(kHighScoreLabel) + std::to_string(highScore) + " ");
+  canvasJapanese = false;
 }
 
 void TForm1::ShowQueue(int count) {

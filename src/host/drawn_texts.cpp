@@ -42,8 +42,8 @@ std::vector<DrawnText> DrawnTexts() {
       {"一丁あがり", {24}},  // the floating label, sized in pixels
   };
   // The text table: orders at 15 and 9 points, story lines at 14.
-  for (const char* t : kTextsUtf8)
-    if (*t) out.push_back({t, Points({9, 14, 15})});
+  for (int i = 0; i < kTextCount; ++i)
+    if (const char* t = TextUtf8(i, Language::Japanese); *t) out.push_back({t, Points({9, 14, 15})});
   return out;
 }
 

@@ -22,9 +22,9 @@ int TypedCharOf(SDL_Scancode sc) {
   switch (sc) {
     case SDL_SCANCODE_RETURN:
     case SDL_SCANCODE_RETURN2:
-    case SDL_SCANCODE_KP_ENTER: return 13;
-    case SDL_SCANCODE_SPACE: return 32;
-    case SDL_SCANCODE_ESCAPE: return 27;
+    case SDL_SCANCODE_KP_ENTER: return platform::kKeyEnter;
+    case SDL_SCANCODE_SPACE: return platform::kKeySpace;
+    case SDL_SCANCODE_ESCAPE: return platform::kKeyEsc;
     default: return -1;
   }
 }
@@ -43,10 +43,10 @@ int PadInput::button(SDL_GameControllerButton b, bool down) {
     case SDL_CONTROLLER_BUTTON_DPAD_UP: dpad_[kUp] = down; return -1;
     case SDL_CONTROLLER_BUTTON_DPAD_DOWN: dpad_[kDown] = down; return -1;
     case SDL_CONTROLLER_BUTTON_START:
-    case SDL_CONTROLLER_BUTTON_A: return down ? 13 : -1;
-    case SDL_CONTROLLER_BUTTON_X: return down ? 32 : -1;
+    case SDL_CONTROLLER_BUTTON_A: return down ? platform::kKeyEnter : -1;
+    case SDL_CONTROLLER_BUTTON_X: return down ? platform::kKeySpace : -1;
     case SDL_CONTROLLER_BUTTON_BACK:
-    case SDL_CONTROLLER_BUTTON_B: return down ? 27 : -1;
+    case SDL_CONTROLLER_BUTTON_B: return down ? platform::kKeyEsc : -1;
     default: return -1;
   }
 }

@@ -25,16 +25,18 @@ int main(int argc, char** argv) {
       case gorimon::Options::Help: std::printf("%s%s", gorimon::Synopsis(), gorimon::Usage()); return 0;
       case gorimon::Options::Version: std::printf("gorimon %s\n", GORIMON_VERSION); return 0;
       case gorimon::Options::Replay:
-        return gorimon::RunReplay(options.script, options.trace, std::cerr,
-                                  [](std::string* message) -> std::unique_ptr<platform::Font> {
-                                    try {
-                                      return platform::OpenSystemFont();
-                                    } catch (const std::exception& e) {
-                                      *message = e.what();
-                                      return nullptr;
-                                    }
-                                  });
-      case gorimon::Options::Window: return gorimon::RunWindow(options.window);
+        return gorimon::RunReplay(
+            options.script, options.trace, std::cerr,
+            [](platform::Script script, std::string* message) -> std::unique_ptr<platform::Font> {
+              try {
+                return platform::OpenSystemFont(script);
+              } catch (const std::exception& e) {
+                *message = e.what();
+                return nullptr;
+              }
+            },
+            options.language);
+      case gorimon::Options::Window: return gorimon::RunWindow(options.window, options.language);
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "gorimon: %s\n", e.what());

@@ -25,7 +25,11 @@ constexpr const char* kSynopsis =
 // The folder of the running .js file.
 EM_JS(int, script_folder, (char* out, int size), { return stringToUTF8(__dirname, out, size); });
 
-std::unique_ptr<platform::Font> OpenGlyphFont(std::string* error) {
+std::unique_ptr<platform::Font> OpenGlyphFont(platform::Script script, std::string* error) {
+  if (script != platform::Script::Japanese) {
+    *error = "this build has no Latin glyphs";
+    return nullptr;
+  }
   char folder[4096] = {};
   script_folder(folder, sizeof folder);
   std::string path = std::string(folder) + "/gorimon.glyphs";
@@ -59,7 +63,8 @@ int main(int argc, char** argv) {
       std::printf("%sRuns a replay script on a virtual clock; the game itself plays in the web page.\n", kSynopsis);
       return 0;
     case gorimon::Options::Version: std::printf("gorimon %s (replay, Node)\n", GORIMON_VERSION); return 0;
-    case gorimon::Options::Replay: return gorimon::RunReplay(options.script, options.trace, std::cerr, OpenGlyphFont);
+    case gorimon::Options::Replay:
+      return gorimon::RunReplay(options.script, options.trace, std::cerr, OpenGlyphFont, options.language);
     case gorimon::Options::Window:
       std::fprintf(stderr, "gorimon: this build only replays; open the web page to play\n%s", kSynopsis);
       return 2;

@@ -3,8 +3,8 @@
 namespace gorimon {
 
 const char* Synopsis() {
-  return "usage: gorimon [--scale N] [--fullscreen]\n"
-         "       gorimon --replay SCRIPT [--trace FILE]\n"
+  return "usage: gorimon [--lang ja|en] [--scale N] [--fullscreen] [--no-save]\n"
+         "       gorimon [--lang ja|en] --replay SCRIPT [--trace FILE]\n"
          "       gorimon --help | --version\n";
 }
 
@@ -27,8 +27,10 @@ const char* Usage() {
          "  Back/Select, B               Esc\n"
          "\n"
          "options:\n"
+         "  --lang ja|en     the game's texts in Japanese (as designed) or English\n"
          "  --scale N        window enlarged N times (1 to 8)\n"
          "  --fullscreen     start in fullscreen\n"
+         "  --no-save        neither read nor save the high score\n"
          "  --replay SCRIPT  run a replay script with no window ('-' reads stdin)\n"
          "  --trace FILE     with --replay: write the state trace ('-' for stdout)\n"
          "  --help           show this help\n"
@@ -67,9 +69,20 @@ bool ParseOptions(const std::vector<std::string>& args, Options* out, std::strin
       }
       o.window.scale = v[0] - '0';
       sawWindowOption = true;
+    } else if (a == "--lang") {
+      std::string v;
+      if (!value(&v)) return false;
+      std::optional<Language> language = LanguageFromTag(v);
+      if (!language) {
+        *error = "--lang takes ja or en, not '" + v + "'";
+        return false;
+      }
+      o.language = *language;
     } else if (a == "--fullscreen") {
       o.window.fullscreen = true;
       sawWindowOption = true;
+    } else if (a == "--no-save") {  // harmless with --replay, which never saves
+      o.window.keepHighScore = false;
     } else {
       *error = "unknown option '" + a + "'";
       return false;

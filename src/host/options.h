@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/window_host.h"
+#include "state/texts.h"
 
 namespace gorimon {
 
@@ -13,6 +14,7 @@ struct Options {
   WindowOptions window;
   std::string script;  // --replay
   std::string trace;   // --trace
+  Language language = Language::Japanese;
 };
 
 // False with a one-line message for an unknown option or a bad value.

@@ -16,10 +16,12 @@ constexpr const char* kTimerNames[] = {"Timer1", "Timer2", "Timer3", "Timer4"};
 
 }  // namespace
 
-ReplaySession::ReplaySession(platform::Font& font, platform::Sound& sound, std::ostream* trace) : trace_(trace) {
-  platform::Services services{font, sound, keys_, scheduler_, 1024, 768};
+ReplaySession::ReplaySession(platform::Font& font, platform::Sound& sound, std::ostream* trace, Language language,
+                             platform::Font* latinFont)
+    : trace_(trace) {
+  platform::Services services{font, sound, keys_, scheduler_, 1024, 768, latinFont};
   scheduler_.setNow(0);
-  form_ = std::make_unique<TForm1>(services);
+  form_ = std::make_unique<TForm1>(services, language);
   writeTrace("start");
 }
 
@@ -174,7 +176,7 @@ int RunScript(ReplaySession& session, const std::vector<ScriptLine>& script, con
 }
 
 int RunReplay(const std::string& scriptPath, const std::string& tracePath, std::ostream& err,
-              const FontOpener& openFont) {
+              const FontOpener& openFont, Language language) {
   std::vector<ScriptLine> script;
   ScriptError error;
   {
@@ -196,8 +198,10 @@ int RunReplay(const std::string& scriptPath, const std::string& tracePath, std::
   }
 
   std::string fontError;
-  std::unique_ptr<platform::Font> font = openFont(&fontError);
-  if (!font) {
+  std::unique_ptr<platform::Font> font = openFont(platform::Script::Japanese, &fontError);
+  std::unique_ptr<platform::Font> latinFont;
+  if (font && language == Language::English) latinFont = openFont(platform::Script::Latin, &fontError);
+  if (!font || (language == Language::English && !latinFont)) {
     err << "gorimon: " << fontError << "\n";
     return 1;
   }
@@ -216,7 +220,7 @@ int RunReplay(const std::string& scriptPath, const std::string& tracePath, std::
   }
 
   platform::SilentSound sound;
-  ReplaySession session(*font, sound, trace);
+  ReplaySession session(*font, sound, trace, language, latinFont.get());
   auto writePng = [](const platform::Surface& view, const std::string& path, std::string* message) {
     return platform::WritePng(view, path, message);
   };

@@ -18,7 +18,8 @@ namespace gorimon {
 // One game on a virtual clock. Tests drive it directly.
 class ReplaySession {
  public:
-  ReplaySession(platform::Font& font, platform::Sound& sound, std::ostream* trace);
+  ReplaySession(platform::Font& font, platform::Sound& sound, std::ostream* trace,
+                Language language = Language::Japanese, platform::Font* latinFont = nullptr);
   TForm1& form() { return *form_; }
   platform::KeyState& keys() { return keys_; }
   platform::Scheduler& scheduler() { return scheduler_; }
@@ -50,12 +51,13 @@ using ShotWriter = std::function<bool(const platform::Surface& view, const std::
 // shot cannot be written (the message goes to `err`).
 int RunScript(ReplaySession& session, const std::vector<ScriptLine>& script, const ShotWriter& shot, std::ostream& err);
 
-// The host's font: nullptr and a message in `error` when there is none.
-using FontOpener = std::function<std::unique_ptr<platform::Font>(std::string* error)>;
+// The host's font for a script (the Latin face only for English): nullptr
+// and a message in `error` when there is none.
+using FontOpener = std::function<std::unique_ptr<platform::Font>(platform::Script script, std::string* error)>;
 
 // `gorimon --replay SCRIPT [--trace FILE]`: 0 on success, 2 for a bad
 // script, 1 for any other failure; messages go to `err`. Shots are PNG files.
 int RunReplay(const std::string& scriptPath, const std::string& tracePath, std::ostream& err,
-              const FontOpener& openFont);
+              const FontOpener& openFont, Language language = Language::Japanese);
 
 }  // namespace gorimon

@@ -16,7 +16,8 @@ struct Named {
   const char* name;
   int value;
 };
-constexpr Named kTypedKeys[] = {{"Enter", 13}, {"Space", 32}, {"Esc", 27}};
+constexpr Named kTypedKeys[] = {
+    {"Enter", platform::kKeyEnter}, {"Space", platform::kKeySpace}, {"Esc", platform::kKeyEsc}};
 constexpr Named kHeldKeys[] = {{"Left", platform::kVkLeft},   {"Right", platform::kVkRight},
                                {"Up", platform::kVkUp},       {"Down", platform::kVkDown},
                                {"KP2", platform::kVkNumpad2}, {"KP4", platform::kVkNumpad4},

@@ -1,4 +1,3 @@
-#include "platform/freetype/freetype_face.h"
 #include "host/window_host.h"
 
 #include <SDL.h>
@@ -9,16 +8,20 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "host/input.h"
 #include "form/tform1.h"
 #include "form/view.h"
 #include "gfx/sheets.h"
+#include "host/high_score.h"
+#include "host/input.h"
 #include "host/sdl_sound.h"
+#include "host/x11_props.h"
+#include "platform/freetype/freetype_face.h"
 
 namespace gorimon {
 
@@ -27,34 +30,34 @@ namespace {
 constexpr int64_t kIdleWaitMs = 500;
 constexpr int64_t kPadPollMs = 8;
 
+// Every SDL handle has one owner, so every way out releases it.
+template <auto Release>
+struct Releaser {
+  template <typename T>
+  void operator()(T* p) const {
+    Release(p);
+  }
+};
+using WindowPtr = std::unique_ptr<SDL_Window, Releaser<SDL_DestroyWindow>>;
+using RendererPtr = std::unique_ptr<SDL_Renderer, Releaser<SDL_DestroyRenderer>>;
+using TexturePtr = std::unique_ptr<SDL_Texture, Releaser<SDL_DestroyTexture>>;
+using SurfacePtr = std::unique_ptr<SDL_Surface, Releaser<SDL_FreeSurface>>;
+using ControllerPtr = std::unique_ptr<SDL_GameController, Releaser<SDL_GameControllerClose>>;
+
+// A failure before the game can run: the message, and whether a display
+// exists to show it on.
+struct StartupError {
+  std::string message;
+  bool haveDisplay;
+};
+
 void Fail(const std::string& message, bool haveDisplay) {
   std::fprintf(stderr, "gorimon: %s\n", message.c_str());
   if (haveDisplay) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kCaptionUtf8, message.c_str(), nullptr);
 }
 
-// A resizable frame with a minimise button but no maximise button: SDL has
-// no flag for that, so ask the window manager through the Motif hints.
-void DropMaximiseButton(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  // Motif hints: flags say functions and decorations follow. Functions:
-  // resize, move, minimise, close. Decorations: border, resize handles,
-  // title, window menu, minimise button.
-  struct {
-    unsigned long flags, functions, decorations;
-    long inputMode;
-    unsigned long status;
-  } hints = {1 | 2, 2 | 4 | 8 | 32, 2 | 4 | 8 | 16 | 32, 0, 0};
-  Display* dpy = info.info.x11.display;
-  Atom atom = XInternAtom(dpy, "_MOTIF_WM_HINTS", False);
-  XChangeProperty(dpy, info.info.x11.window, atom, atom, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&hints),
-                  5);
-  XFlush(dpy);
-}
-
-SDL_Surface* IconSurface(const platform::Surface& icon) {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, icon.width(), icon.height(), 32, SDL_PIXELFORMAT_ABGR8888);
+SurfacePtr IconSurface(const platform::Surface& icon) {
+  SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, icon.width(), icon.height(), 32, SDL_PIXELFORMAT_ABGR8888));
   if (!s) return nullptr;
   platform::Colour outside = icon.pixel(0, 0);  // the corner colour is the background
   for (int y = 0; y < icon.height(); ++y) {
@@ -74,18 +77,14 @@ class Presenter {
     // rendering is lighter than a GL context, above all on software GL.
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // or SDL puts GL under it again
-    renderer_ = SDL_CreateRenderer(window, -1, 0);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) return;
-    texture_ =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XBGR8888, SDL_TEXTUREACCESS_STREAMING, kViewWidth, kViewHeight);
-    if (texture_) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    renderer_.reset(SDL_CreateRenderer(window, -1, 0));
+    if (!renderer_) renderer_.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE));
+    if (renderer_)
+      texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_XBGR8888, SDL_TEXTUREACCESS_STREAMING,
+                                       kViewWidth, kViewHeight));
+    if (!texture_) throw StartupError{std::string("cannot draw into the window: ") + SDL_GetError(), true};
+    SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
   }
-  ~Presenter() {
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-  }
-  bool ok() const { return texture_ != nullptr; }
   int frames() const { return frames_; }
 
   // Presents when the picture or the floating label changed, or when asked.
@@ -100,35 +99,34 @@ class Presenter {
     labelTop_ = l.Top;
     if (l.Visible) {
       ComposeView(form, view_);
-      SDL_UpdateTexture(texture_, nullptr, view_.pixels(), kViewWidth * 4);
+      SDL_UpdateTexture(texture_.get(), nullptr, view_.pixels(), kViewWidth * 4);
     } else {  // no label over it: the display surface goes up as it is
       const platform::Surface& d = form.Image1.canvas;
-      SDL_UpdateTexture(texture_, nullptr, d.pixels(), d.width() * 4);
+      SDL_UpdateTexture(texture_.get(), nullptr, d.pixels(), d.width() * 4);
     }
     // The largest whole factor that fits the window's real pixels (HiDPI
     // included), centred on black: pixels stay crisp at any window size.
     int w = kViewWidth, h = kViewHeight;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    SDL_GetRendererOutputSize(renderer_.get(), &w, &h);
     int k = FitScale(w, h);
     SDL_Rect dst{(w - kViewWidth * k) / 2, (h - kViewHeight * k) / 2, kViewWidth * k, kViewHeight * k};
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
-    SDL_RenderPresent(renderer_);
+    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+    SDL_RenderClear(renderer_.get());
+    SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &dst);
+    SDL_RenderPresent(renderer_.get());
     ++frames_;
   }
 
  private:
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  // The texture goes before the renderer that made it.
+  RendererPtr renderer_;
+  TexturePtr texture_;
   platform::Surface view_{kViewWidth, kViewHeight};
   uint64_t version_ = ~uint64_t(0);
   bool labelVisible_ = false;
   int labelLeft_ = 0, labelTop_ = 0;
   int frames_ = 0;
 };
-
-}  // namespace
 
 // With GORIMON_STATS set, the window host reports at exit how long the first
 // frame took and each timer's tick count and mean period: a measuring aid.
@@ -153,206 +151,240 @@ struct Stats {
   }
 };
 
-int RunWindow(const WindowOptions& options) {
-  Stats stats;
-  // Xlib's default handler ends the process on any protocol error, even a
-  // harmless one at shutdown (a wake-up sent to a window just destroyed).
-  // Installed before SDL starts, so SDL chains to it and puts it back, not
-  // the default, when it shuts down.
-  XSetErrorHandler([](Display*, XErrorEvent* e) {
-    std::fprintf(stderr, "gorimon: X error %d (request %d) ignored\n", e->error_code, e->request_code);
-    return 0;
-  });
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    Fail(std::string("no display: ") + SDL_GetError() + " (is DISPLAY set?)", false);
-    return 1;
+// SDL itself, from SDL_Init to SDL_Quit, with a real display or none.
+class SdlVideo {
+ public:
+  SdlVideo() {
+    // Xlib's default handler ends the process on any protocol error, even a
+    // harmless one at shutdown (a wake-up sent to a window just destroyed).
+    // Installed before SDL starts, so SDL chains to it and puts it back, not
+    // the default, when it shuts down.
+    XSetErrorHandler([](Display*, XErrorEvent* e) {
+      std::fprintf(stderr, "gorimon: X error %d (request %d) ignored\n", e->error_code, e->request_code);
+      return 0;
+    });
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+      throw StartupError{std::string("no display: ") + SDL_GetError() + " (is DISPLAY set?)", false};
+    // Without a display SDL quietly picks an invisible driver: that is no
+    // display to us, unless someone asked for it by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")) &&
+        !(asked && !std::strcmp(asked, driver))) {
+      SDL_Quit();
+      throw StartupError{"no display found (is DISPLAY or WAYLAND_DISPLAY set?)", false};
+    }
+    // A gamepad is a comfort, not a need: without the subsystem, keys only.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0 && SDL_getenv("GORIMON_VIRTUAL_PAD"))
+      SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);  // measuring aid: a pad with no hands
   }
-  struct QuitSdl {
-    ~QuitSdl() { SDL_Quit(); }
-  } quitSdl;
-  // Without a display SDL quietly picks an invisible driver: that is no
-  // display to us, unless someone asked for it by name.
-  const char* driver = SDL_GetCurrentVideoDriver();
-  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-  if (driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")) &&
-      !(asked && !std::strcmp(asked, driver))) {
-    Fail("no display found (is DISPLAY or WAYLAND_DISPLAY set?)", false);
-    return 1;
-  }
+  ~SdlVideo() { SDL_Quit(); }
+  SdlVideo(const SdlVideo&) = delete;
+  SdlVideo& operator=(const SdlVideo&) = delete;
+};
 
-  // A gamepad is a comfort, not a need: without the subsystem, keys only.
-  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0 && SDL_getenv("GORIMON_VIRTUAL_PAD"))
-    SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);  // measuring aid: a pad with no hands
-
-  std::unique_ptr<platform::Font> font;
-  try {
-    font = platform::OpenSystemFont();
-  } catch (const std::exception& e) {
-    Fail(e.what(), true);
-    return 1;
-  }
-
-  {
-    auto sound = std::make_unique<platform::SdlSound>();
-    platform::KeyState keys;
-    platform::Scheduler scheduler(4);
+// The game in its window: what it owns, and the loop that feeds it events
+// and real time. Members go in reverse order: the pads, the game, then
+// the sound (its thread may still wake the event loop through the window),
+// the renderer, and the window last.
+class WindowHost {
+ public:
+  WindowHost(const WindowOptions& options, Language language, platform::Font& font, platform::Font* latinFont,
+             Stats& stats)
+      : stats_(stats), sound_(std::make_unique<platform::SdlSound>()), fullscreen_(options.fullscreen) {
     SDL_DisplayMode mode;
     int screenW = 1024, screenH = 768;
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
       screenW = mode.w;
       screenH = mode.h;
     }
-    const Uint64 start = SDL_GetTicks64();
-    auto now = [start] { return static_cast<int64_t>(SDL_GetTicks64() - start); };
-    scheduler.setNow(0);
-    TForm1 form(platform::Services{*font, *sound, keys, scheduler, screenW, screenH});
+    start_ = SDL_GetTicks64();
+    scheduler_.setNow(0);
+    if (options.keepHighScore) {
+      highScore_.emplace(HighScoreFile::DefaultPath(), std::cerr);
+      keeper_.emplace(*highScore_);
+    }
+    form_ = std::make_unique<TForm1>(platform::Services{font, *sound_, keys_, scheduler_, screenW, screenH, latinFont},
+                                     language, highScore_ ? highScore_->load() : 0);
+    openWindow(options.scale);
+  }
 
-    const int scale = options.scale;
+  void run() {
+    presenter_->present(*form_, true);
+    stats_.firstFrameMs = static_cast<int64_t>(SDL_GetTicks64() - stats_.start);
+    while (running_) {
+      runDueTicks();
+      presenter_->present(*form_, force_);
+      force_ = false;
+      if (keeper_) keeper_->update(form_->GameEnded(), form_->highScore);
+      waitForEvents();
+    }
+    if (keeper_) keeper_->exiting(form_->highScore);
+    stats_.report(presenter_->frames());
+  }
+
+ private:
+  int64_t now() const { return static_cast<int64_t>(SDL_GetTicks64() - start_); }
+
+  void openWindow(int scale) {
     // The window goes where the centring put the form's outer corner (a
     // window manager places its frame there); a larger scale keeps the
     // same centre.
-    const int shiftX = scale > 1 ? (form.Width - kViewWidth * scale) / 2 : 0;
-    const int shiftY = scale > 1 ? (form.Height - kViewHeight * scale) / 2 : 0;
-    SDL_Window* window =
-        SDL_CreateWindow(form.Caption.c_str(), form.Left + shiftX, form.Top + shiftY, kViewWidth * scale,
-                         kViewHeight * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!window) {
-      Fail(std::string("cannot open the window: ") + SDL_GetError(), true);
-      return 1;
-    }
-    SDL_SetWindowMinimumSize(window, kViewWidth, kViewHeight);
-    DropMaximiseButton(window);
-    if (SDL_Surface* icon = IconSurface(LoadIcon(32))) {
-      SDL_SetWindowIcon(window, icon);
-      SDL_FreeSurface(icon);
-    }
+    const TForm1& f = *form_;
+    const int shiftX = scale > 1 ? (f.Width - kViewWidth * scale) / 2 : 0;
+    const int shiftY = scale > 1 ? (f.Height - kViewHeight * scale) / 2 : 0;
+    window_.reset(SDL_CreateWindow(f.Caption.c_str(), f.Left + shiftX, f.Top + shiftY, kViewWidth * scale,
+                                   kViewHeight * scale,
+                                   SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    if (!window_) throw StartupError{std::string("cannot open the window: ") + SDL_GetError(), true};
+    SDL_SetWindowMinimumSize(window_.get(), kViewWidth, kViewHeight);
+    DropMaximiseButton(window_.get());
+    SetLegacyTitle(window_.get(), f.Caption.c_str());
+    if (SurfacePtr icon = IconSurface(LoadIcon(32))) SDL_SetWindowIcon(window_.get(), icon.get());
     // The renderer may recreate the window, so it comes before the window
     // is shown: the window id stays the same from then on.
-    auto presenter = std::make_unique<Presenter>(window);
-    if (!presenter->ok()) {
-      Fail(std::string("cannot draw into the window: ") + SDL_GetError(), true);
-      presenter.reset();
-      SDL_DestroyWindow(window);
-      return 1;
-    }
-    if (options.fullscreen) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    SDL_ShowWindow(window);
+    presenter_ = std::make_unique<Presenter>(window_.get());
+    if (fullscreen_) SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_ShowWindow(window_.get());
     SDL_StopTextInput();
+  }
 
-    presenter->present(form, true);
-    stats.firstFrameMs = static_cast<int64_t>(SDL_GetTicks64() - stats.start);
+  void runDueTicks() {
+    int64_t t = now();
+    scheduler_.setNow(t);
+    for (int timer; (timer = scheduler_.runOneDue(t)) >= 0;) stats_.tick(timer, now());
+  }
 
-    PadInput pad;
-    std::map<SDL_JoystickID, SDL_GameController*> pads;
-    bool fullscreen = options.fullscreen;
-    bool running = true;
-    bool force = false;
-    auto typed = [&](int ch) {
-      scheduler.setNow(now());
-      form.Neryoku(static_cast<uint8_t>(ch));
-    };
-    auto handle = [&](const SDL_Event& ev) {
-      switch (ev.type) {
-        case SDL_QUIT: running = false; break;
-        case SDL_WINDOWEVENT:
-          switch (ev.window.event) {
-            case SDL_WINDOWEVENT_FOCUS_GAINED: form.Active = true; break;
-            case SDL_WINDOWEVENT_FOCUS_LOST:
-              form.Active = false;
-              keys.releaseAll();  // keys released elsewhere never come back up here
-              pad.reset();
-              break;
-            case SDL_WINDOWEVENT_EXPOSED:
-            case SDL_WINDOWEVENT_SIZE_CHANGED:
-            case SDL_WINDOWEVENT_RESTORED: force = true; break;
-            case SDL_WINDOWEVENT_CLOSE: running = false; break;
-            default: break;
-          }
-          break;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-          const SDL_Keysym& k = ev.key.keysym;
-          bool down = ev.type == SDL_KEYDOWN;
-          if (IsFullscreenToggle(k.scancode, k.mod)) {
-            if (down && !ev.key.repeat) {
-              fullscreen = !fullscreen;
-              SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-              force = true;
-            }
-            break;
-          }
-          int vk = VirtualKeyOf(k.scancode);
-          if (vk >= 0) keys.set(vk, down);
-          int ch = TypedCharOf(k.scancode);
-          if (down && ch >= 0) typed(ch);  // key repeat included
-          break;
-        }
-        case SDL_CONTROLLERDEVICEADDED:
-          if (SDL_GameController* c = SDL_GameControllerOpen(ev.cdevice.which))
-            pads[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c))] = c;
-          break;
-        case SDL_CONTROLLERDEVICEREMOVED: {
-          auto it = pads.find(ev.cdevice.which);
-          if (it != pads.end()) {
-            SDL_GameControllerClose(it->second);
-            pads.erase(it);
-          }
-          pad.reset();
-          pad.apply(keys);
-          break;
-        }
-        case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP: {
-          int ch =
-              pad.button(static_cast<SDL_GameControllerButton>(ev.cbutton.button), ev.type == SDL_CONTROLLERBUTTONDOWN);
-          pad.apply(keys);
-          if (ch >= 0) typed(ch);
-          break;
-        }
-        case SDL_CONTROLLERAXISMOTION:
-          pad.axis(static_cast<SDL_GameControllerAxis>(ev.caxis.axis), ev.caxis.value);
-          pad.apply(keys);
-          break;
-        default: break;
+  // Sleeps until the next tick or event, then handles every waiting event.
+  // The wait is capped so that a gamepad plugged in while nothing ticks is
+  // still noticed.
+  void waitForEvents() {
+    std::optional<int64_t> due = scheduler_.nextDue();
+    int64_t wait = due ? std::max<int64_t>(0, *due - now()) : kIdleWaitMs;
+    wait = std::min<int64_t>(wait, kIdleWaitMs);
+    SDL_Event ev;
+    bool got;
+    if (SDL_NumJoysticks() > 0) {
+      // SDL's own wait polls every millisecond while a joystick is
+      // attached; a coarser poll of our own keeps the idle CPU low.
+      got = SDL_PollEvent(&ev);
+      if (!got) {
+        SDL_Delay(static_cast<Uint32>(std::min<int64_t>(wait, kPadPollMs)));
+        got = SDL_PollEvent(&ev);
       }
-    };
-
-    while (running) {
-      int64_t t = now();
-      scheduler.setNow(t);
-      for (int timer; (timer = scheduler.runOneDue(t)) >= 0;) stats.tick(timer, now());
-      presenter->present(form, force);
-      force = false;
-      // Sleep until the next tick or event. The wait is capped so that a
-      // gamepad plugged in while nothing ticks is still noticed.
-      std::optional<int64_t> due = scheduler.nextDue();
-      int64_t wait = due ? std::max<int64_t>(0, *due - now()) : kIdleWaitMs;
-      wait = std::min<int64_t>(wait, kIdleWaitMs);
-      SDL_Event ev;
-      if (SDL_NumJoysticks() > 0) {
-        // SDL's own wait polls every millisecond while a joystick is
-        // attached; a coarser poll of our own keeps the idle CPU low.
-        bool got = SDL_PollEvent(&ev);
-        if (!got) {
-          SDL_Delay(static_cast<Uint32>(std::min<int64_t>(wait, kPadPollMs)));
-          got = SDL_PollEvent(&ev);
-        }
-        if (got) {
-          handle(ev);
-          while (SDL_PollEvent(&ev)) handle(ev);
-        }
-      } else if (SDL_WaitEventTimeout(&ev, static_cast<int>(wait))) {
-        handle(ev);
-        while (SDL_PollEvent(&ev)) handle(ev);
-      }
+    } else {
+      got = SDL_WaitEventTimeout(&ev, static_cast<int>(wait));
     }
-    for (auto& [id, c] : pads) SDL_GameControllerClose(c);
-    stats.report(presenter->frames());
-    // Audio first: its thread may still wake the event loop through the
-    // window. Then the renderer, then the window it draws into.
-    sound.reset();
-    presenter.reset();
-    SDL_DestroyWindow(window);
+    if (!got) return;
+    handleEvent(ev);
+    while (SDL_PollEvent(&ev)) handleEvent(ev);
+  }
+
+  void typed(int ch) {
+    scheduler_.setNow(now());
+    form_->Neryoku(static_cast<uint8_t>(ch));
+  }
+
+  void handleEvent(const SDL_Event& ev) {
+    switch (ev.type) {
+      case SDL_QUIT: running_ = false; break;
+      case SDL_WINDOWEVENT: handleWindowEvent(ev.window.event); break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: handleKey(ev.key); break;
+      case SDL_CONTROLLERDEVICEADDED:
+        if (ControllerPtr c{SDL_GameControllerOpen(ev.cdevice.which)}) {
+          SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c.get()));
+          pads_[id] = std::move(c);
+        }
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        pads_.erase(ev.cdevice.which);
+        pad_.reset();
+        pad_.apply(keys_);
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP: {
+        int ch =
+            pad_.button(static_cast<SDL_GameControllerButton>(ev.cbutton.button), ev.type == SDL_CONTROLLERBUTTONDOWN);
+        pad_.apply(keys_);
+        if (ch >= 0) typed(ch);
+        break;
+      }
+      case SDL_CONTROLLERAXISMOTION:
+        pad_.axis(static_cast<SDL_GameControllerAxis>(ev.caxis.axis), ev.caxis.value);
+        pad_.apply(keys_);
+        break;
+      default: break;
+    }
+  }
+
+  void handleWindowEvent(Uint8 event) {
+    switch (event) {
+      case SDL_WINDOWEVENT_FOCUS_GAINED: form_->Active = true; break;
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+        form_->Active = false;
+        keys_.releaseAll();  // keys released elsewhere never come back up here
+        pad_.reset();
+        break;
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+      case SDL_WINDOWEVENT_RESTORED: force_ = true; break;
+      case SDL_WINDOWEVENT_CLOSE: running_ = false; break;
+      default: break;
+    }
+  }
+
+  void handleKey(const SDL_KeyboardEvent& key) {
+    const SDL_Keysym& k = key.keysym;
+    bool down = key.type == SDL_KEYDOWN;
+    if (IsFullscreenToggle(k.scancode, k.mod)) {
+      if (down && !key.repeat) {
+        fullscreen_ = !fullscreen_;
+        SDL_SetWindowFullscreen(window_.get(), fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        force_ = true;
+      }
+      return;
+    }
+    int vk = VirtualKeyOf(k.scancode);
+    if (vk >= 0) keys_.set(vk, down);
+    int ch = TypedCharOf(k.scancode);
+    if (down && ch >= 0) typed(ch);  // key repeat included
+  }
+
+  Stats& stats_;
+  WindowPtr window_;
+  std::unique_ptr<Presenter> presenter_;
+  std::unique_ptr<platform::SdlSound> sound_;
+  platform::KeyState keys_;
+  platform::Scheduler scheduler_{4};
+  std::unique_ptr<TForm1> form_;
+  std::map<SDL_JoystickID, ControllerPtr> pads_;
+  PadInput pad_;
+  std::optional<HighScoreFile> highScore_;
+  std::optional<HighScoreKeeper> keeper_;
+  Uint64 start_ = 0;
+  bool fullscreen_;
+  bool running_ = true;
+  bool force_ = false;
+};
+
+}  // namespace
+
+int RunWindow(const WindowOptions& options, Language language) {
+  Stats stats;
+  try {
+    SdlVideo video;
+    std::unique_ptr<platform::Font> font, latinFont;
+    try {
+      font = platform::OpenSystemFont();
+      if (language == Language::English) latinFont = platform::OpenSystemFont(platform::Script::Latin);
+    } catch (const platform::FontError& e) {
+      throw StartupError{e.what(), true};
+    }
+    WindowHost(options, language, *font, latinFont.get(), stats).run();
+  } catch (const StartupError& e) {
+    Fail(e.message, e.haveDisplay);
+    return 1;
   }
   return 0;
 }

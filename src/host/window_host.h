@@ -2,15 +2,18 @@
 // loop that sleeps until the next tick or event, keys, focus and sound.
 #pragma once
 
+#include "state/texts.h"
+
 namespace gorimon {
 
 struct WindowOptions {
   int scale = 1;
   bool fullscreen = false;
+  bool keepHighScore = true;  // --no-save: neither read nor write the stored one
 };
 
 // Returns the process exit status: 0 when the window is closed, 1 when the
-// game cannot start (no display, no Japanese font).
-int RunWindow(const WindowOptions& options);
+// game cannot start (no display, no font for the language).
+int RunWindow(const WindowOptions& options, Language language = Language::Japanese);
 
 }  // namespace gorimon

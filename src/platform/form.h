@@ -4,10 +4,11 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 
-#include "platform/text.h"
 #include "platform/surface.h"
+#include "platform/text.h"
 #include "platform/timer.h"
 
 namespace platform {
@@ -26,6 +27,13 @@ struct Label {
   std::string Caption;  // code page 932 bytes
   int PixelHeight = 24;
   Colour TextColour = 0x000000;
+};
+
+// Characters the game reacts to when typed.
+enum TypedKey : uint8_t {
+  kKeyEnter = 13,
+  kKeyEsc = 27,
+  kKeySpace = 32,
 };
 
 // Virtual-key codes of the keys play asks about.
@@ -80,6 +88,9 @@ struct Services {
   const KeyState& keys;
   Scheduler& scheduler;
   int screenWidth = 1024, screenHeight = 768;
+  // The Latin face, for a game in English; without it every text is drawn
+  // with `font`.
+  Font* latinFont = nullptr;
 };
 
 // The window frame: outer geometry, caption, focus.

@@ -32,6 +32,10 @@ struct Glyph {
   std::vector<uint8_t> bits;  // one byte a pixel, 1 = ink
 };
 
+// Which face a backend serves: the game's Japanese Gothic, or a Latin face
+// for texts written in Latin letters (English).
+enum class Script { Japanese, Latin };
+
 // One face and the game's code page, 932. Bold is the one-pixel overstrike:
 // every advance one pixel wider, the ink OR-ed with itself shifted one pixel
 // right.

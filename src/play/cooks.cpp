@@ -8,7 +8,6 @@ namespace gorimon {
 namespace {
 
 constexpr int kTurnThreshold = 18432;  // r >= this: 7 of 16 bands take the turn
-constexpr uint8_t kWarp = 1;
 
 }  // namespace
 
@@ -16,7 +15,7 @@ void TForm1::MoveCooks() {
   cookFrame = (cookFrame + 1) % 4;
   for (cookIndex = 0; cookIndex < cookCount; ++cookIndex) {
     const size_t i = static_cast<size_t>(cookIndex);
-    if (cookX[i] == playerX && cookY[i] == playerY) outcome = 1;
+    if (cookX[i] == playerX && cookY[i] == playerY) outcome = kOutcomeCaught;
     CookLookout();
     int x = cookX[i], y = cookY[i];
     if (cookGoalX[i] == 0) {
@@ -38,7 +37,7 @@ void TForm1::MoveCooks() {
     RestoreFloor(x, y);
     x += cookDX[i];
     y += cookDY[i];
-    if (cell(x, y) == kWarp && (y == 2 || y == 38)) {
+    if (cell(x, y) == kCellWarp && (y == 2 || y == 38)) {
       y = y == 2 ? 38 : 2;
       x = x == 2 ? 70 : 2;
     }
@@ -52,7 +51,7 @@ void TForm1::MoveCooks() {
   for (cookIndex = 0; cookIndex < cookCount; ++cookIndex) {
     const size_t i = static_cast<size_t>(cookIndex);
     DrawFace(cookX[i], cookY[i], FacingOf(cookDX[i], cookDY[i]), cookFrame / 2, cookIndex % 2 + 1);
-    if (cookX[i] == playerX && cookY[i] == playerY) outcome = 1;
+    if (cookX[i] == playerX && cookY[i] == playerY) outcome = kOutcomeCaught;
   }
 }
 

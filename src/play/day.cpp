@@ -18,10 +18,10 @@ void TForm1::StartDay() {
   Image1.canvas.fillRect({0, 0, kViewWidth, kViewHeight}, kPlayBackground);
   BuildFloor();
   Timer2.stop();
-  DrawText(208, -1, 13, 0xAAAAAA, Sj(kCaptionUtf8));
-  DrawText(207, -2, 13, 0xFFFFFF, Sj(kCaptionUtf8));
+  DrawText(208, -1, 13, 0xAAAAAA, Text(kGameName));
+  DrawText(207, -2, 13, 0xFFFFFF, Text(kGameName));
   ShowScore();
-  for (int item = 0; item < 8; ++item) PlaceItem(item + 2);
+  for (int item = 0; item < kItemCount; ++item) PlaceItem(item + kItemPictureOffset);
   toppingsPerOrder = 1 + (day > 1 ? 1 : 0) + (day > 3 ? 1 : 0);
   collected = 0;
   ordersLeft = queueSize;
@@ -30,7 +30,7 @@ void TForm1::StartDay() {
   pickCount = 0;
   for (int i = 0; i <= toppingsPerOrder; ++i) picked[static_cast<size_t>(i)] = 0;
   ShowQueue(ordersLeft);
-  outcome = 0;
+  outcome = kOutcomeNone;
   cookCount = 2 + (day > 2 ? 1 : 0);
   playerX = 36;
   playerY = 26;

@@ -5,19 +5,19 @@ namespace gorimon {
 
 void TForm1::CheckPickup(int x, int y) {
   int c = cell(x, y);
-  if (c < 8 || c % 4 != 0) return;  // only an item's top-left quarter counts
-  int k = c / 4 - 2;
+  if (!IsItemTopLeft(c)) return;  // only an item's top-left quarter counts
+  int k = ItemOfCode(c);
   if ((order & BitOf(k)) == 0) return;
   RemoveItem(x, y);
   score += 10;
   ShowScore();
   collected += BitOf(k);
-  PlayCue(2);
+  PlayCue(kCuePickup);
   int place = 0;
   for (int i = 0; i <= k; ++i)
     if (order & BitOf(i)) ++place;
   DrawText(place * 72 + 278, 384, 18, 0x0000FF, Sj("∨"));
-  picked[static_cast<size_t>(pickCount)] = k + 2;
+  picked[static_cast<size_t>(pickCount)] = k + kItemPictureOffset;
   ++pickCount;
   if (collected != order) return;
 
@@ -27,7 +27,7 @@ void TForm1::CheckPickup(int x, int y) {
   Timer2.start();
   collected = 0;
   if (--ordersLeft == 0) {
-    outcome = 2;
+    outcome = kOutcomeServed;
     return;
   }
   for (int i = 0; i <= toppingsPerOrder; ++i) {
@@ -50,18 +50,18 @@ void TForm1::Timer2Timer() {
 
 void TForm1::GameOver() {
   Timer1.stop();
-  phase = 500;
-  PlayCue(5);
+  phase = kPhaseGameOver;
+  PlayCue(kCueGameOver);
   DrawBurst(playerX * 8 + 32, playerY * 8 + 32);
-  StartBanner(325, 220, 0xFFA000, Sj(" ＧＡＭＥ ＯＶＥＲ"));
+  StartBanner(325, 220, 0xFFA000, Text(kBannerGameOver));
 }
 
 void TForm1::DayClear() {
   Timer1.stop();
   queueSize = queueSize + 1 + Rand15() % 2;
-  phase = 200;
-  PlayCue(4);
-  StartBanner(325, 220, 0x20A0F0, Sj("　　Ｃ Ｌ Ｅ Ａ Ｒ"));
+  phase = kPhaseClear;
+  PlayCue(kCueClear);
+  StartBanner(325, 220, 0x20A0F0, Text(kBannerClear));
 }
 
 }  // namespace gorimon

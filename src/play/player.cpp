@@ -17,16 +17,14 @@ constexpr KeyRow kKeyRows[] = {
     {platform::kVkDown, platform::kVkNumpad2, 0, 1},
 };
 
-constexpr uint8_t kWarp = 1;
-
 }  // namespace
 
 void TForm1::Timer1Timer() {
   MovePlayer();
   MoveCooks();
-  if (outcome == 1)
+  if (outcome == kOutcomeCaught)
     GameOver();
-  else if (outcome == 2)
+  else if (outcome == kOutcomeServed)
     DayClear();
   PauseAtEndOfTick();
 }
@@ -53,7 +51,7 @@ void TForm1::MovePlayer() {
     RestoreFloor(playerX, playerY);
     playerX += moveDX;
     playerY += moveDY;
-    if (cell(playerX, playerY) == kWarp && (playerY <= 3 || playerY >= 38)) {
+    if (cell(playerX, playerY) == kCellWarp && (playerY <= 3 || playerY >= 38)) {
       playerY = playerY > 3 ? 3 : 37;
       playerX = playerX == 2 ? 70 : 2;
     }

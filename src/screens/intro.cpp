@@ -1,5 +1,6 @@
 // The day intro: the shop, the day's heading and story line, and the queue
 // forming one customer a tick; after 40 ticks play starts.
+#include <algorithm>
 #include <string>
 
 #include "form/tform1.h"
@@ -9,32 +10,30 @@ namespace gorimon {
 namespace {
 
 constexpr platform::Colour kIntroBackground = 0xFFA020;
-constexpr int kFirstIntroPhase = 40;
-constexpr int kLastIntroPhase = 80;
 
 }  // namespace
 
 void TForm1::ShowDayIntro() {
   menuKeysOn = 0;
   Image1.canvas.fillRect({0, 0, kViewWidth, kViewHeight}, kIntroBackground);
-  phase = kFirstIntroPhase;
+  phase = kPhaseIntroFirst;
   DrawGuestImage(60, 28, 8);
   ++day;
-  std::string heading = Sj("開店　第") + std::to_string(day) + Sj("日目");
+  std::string heading = Text(kDayHeadingStart) + std::to_string(day) + Text(kDayHeadingEnd);
   DrawText(182, 52, 30, 0xAAAAAA, heading);
   DrawText(180, 50, 30, 0xFFFFFF, heading);
-  DrawText(160, 120, 14, 0x44FFFF, texts[static_cast<size_t>(day <= 5 ? 10 + day : 15)]);
-  PlayCue(3);
+  DrawText(160, 120, 14, 0x44FFFF, texts[static_cast<size_t>(std::min(kTextDayStories + day, kTextLastDayStory))]);
+  PlayCue(kCueDayIntro);
   Timer4.setInterval(100);
   Timer4.start();
 }
 
 void TForm1::IntroTick() {
-  int k = phase - kFirstIntroPhase;
+  int k = phase - kPhaseIntroFirst;
   if (k <= queueSize) DrawGuestImage(59 - 4 * k, 28, (queueSize - k) % 4);
-  if (phase == kLastIntroPhase) {
+  if (phase == kPhaseIntroLast) {
     Timer4.stop();
-    phase = 100;
+    phase = kPhasePlay;
     StartDay();
   }
 }

@@ -6,7 +6,7 @@
 namespace gorimon {
 
 struct MenuLine {
-  const char* text;  // a UTF-8 literal, for Sj
+  TextId text;
   int x, y;
   platform::Colour colour;
   int size;
@@ -15,7 +15,7 @@ struct MenuLine {
 // Shadow lines come first in each table, then the face one pixel away.
 template <size_t N>
 void DrawLines(TForm1& f, const MenuLine (&lines)[N]) {
-  for (const MenuLine& l : lines) f.DrawText(l.x, l.y, l.size, l.colour, f.Sj(l.text));
+  for (const MenuLine& l : lines) f.DrawText(l.x, l.y, l.size, l.colour, f.Text(l.text));
 }
 
 }  // namespace gorimon

@@ -9,17 +9,17 @@ namespace gorimon {
 namespace {
 
 constexpr MenuLine kPauseTexts[] = {
-    {"Ｐ Ａ Ｕ Ｓ Ｅ", 183, 103, 0x0000AA, 40},
-    {"Ｐ Ａ Ｕ Ｓ Ｅ", 180, 100, 0x0000FF, 40},
-    {"［ＥＳＣ］キーで再開します", 163, 223, 0x0000AA, 20},
-    {"［ＥＳＣ］キーで再開します", 160, 220, 0x0000FF, 20},
+    {kPauseTitle, 183, 103, 0x0000AA, 40},
+    {kPauseTitle, 180, 100, 0x0000FF, 40},
+    {kPauseHint, 163, 223, 0x0000AA, 20},
+    {kPauseHint, 160, 220, 0x0000FF, 20},
 };
 
 }  // namespace
 
 void TForm1::PauseGame() {
   if (paused != 0) return;
-  if (!((phase >= 40 && phase <= 80) || phase == 100)) return;
+  if (!(InIntro(phase) || phase == kPhasePlay)) return;
   paused = 1;
   Timer1.stop();
   Timer4.stop();
@@ -32,7 +32,7 @@ void TForm1::ResumeGame() {
   paused = 0;
   Image1.canvas.blit(Image4.canvas, {0, 0, kViewWidth, kViewHeight}, {0, 0, kViewWidth, kViewHeight},
                      platform::Rop::Copy);
-  if (phase == 100)
+  if (phase == kPhasePlay)
     Timer1.start();
   else
     Timer4.start();

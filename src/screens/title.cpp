@@ -8,35 +8,33 @@ namespace {
 
 constexpr platform::Colour kTitleBackground = 0xA0FFA0;
 constexpr int kFaceColumn = 33;
-constexpr int kWalkEnd = 27;  // phases 1..26 walk, 27..31 rest
-constexpr int kFirstBanner = 32;
 
 }  // namespace
 
 void TForm1::ShowTitle() {
   paused = 0;
   Image1.canvas.fillRect({0, 0, kViewWidth, kViewHeight}, kTitleBackground);
-  DrawText(20, 10, 18, 0x0000AA, Sj("ごりもんのこだわりの一品 行列の出来るラーメン屋"));
-  DrawText(18, 8, 18, 0x0000FF, Sj("ごりもんのこだわりの一品 行列の出来るラーメン屋"));
-  DrawText(395, 435, 10, 0x000000, Sj("PRODUCED BY DORIVANKO"));
-  PlayCue(6);
+  DrawText(20, 10, 18, 0x0000AA, Text(kTagline));
+  DrawText(18, 8, 18, 0x0000FF, Text(kTagline));
+  DrawText(395, 435, 10, 0x000000, Text(kCredit));
+  PlayCue(kCueTitle);
   queueSize = 3;
-  phase = 0;
+  phase = kPhaseTitle;
   playerY = 12;
   Timer4.setInterval(100);
   Timer4.start();
 }
 
 void TForm1::TitleTick() {
-  if (phase < kWalkEnd) {
+  if (phase < kPhaseTitleWalkEnd) {
     Image1.canvas.fillRect({280, 8 * playerY + 16, 344, 8 * playerY + 96}, kTitleBackground);
     ++playerY;
     int frame = (playerY % 4) / 2;
     DrawBigFace(kFaceColumn, playerY, FacingOf(2 * frame - 1, 0), frame, 0);
   }
-  if (phase == kFirstBanner) {
+  if (phase == kPhaseTitleBanner) {
     Timer4.stop();
-    StartBanner(300, 190, 0xFFA000, Sj("ごりもんの"));
+    StartBanner(300, 190, 0xFFA000, Text(kLogoFirst));
   }
 }
 

@@ -10,8 +10,6 @@ namespace {
 constexpr platform::Colour kTutorialBackground = 0x80FF00;
 constexpr platform::Colour kRed = 0x0000FF;
 constexpr platform::Colour kBalloonText = 0x901080;
-constexpr int kStart = 1000;
-constexpr int kEnd = 1500;
 
 struct ScriptStep {
   int phase, dx, dy;
@@ -42,17 +40,17 @@ void TForm1::ShowTutorial() {
     for (const auto& p : flap) s.lineTo(p[0], p[1], kRed);
     s.floodFill(x0 + 10, 5, kRed, kRed);
   }
-  DrawText(220, 17, 19, 0xFFFFFF, Sj("ら   ー   め   ん"));
-  DrawText(20, 430, 12, 0x0000AA, Sj("ごりもんのラーメン屋ゲーム"));
-  DrawText(19, 430, 12, 0x0000FF, Sj("ごりもんのラーメン屋ゲーム"));
-  DrawText(395, 435, 10, 0x000000, Sj("PRODUCED BY DORIVANKO"));
-  DrawTextBox(160, 388, 17, 0xFFFFFF, 0x00B000, Sj(" [ENTER]キーでゲームスタート "));
+  DrawText(220, 17, 19, 0xFFFFFF, Text(kCurtain));
+  DrawText(20, 430, 12, 0x0000AA, Text(kTutorialFooter));
+  DrawText(19, 430, 12, 0x0000FF, Text(kTutorialFooter));
+  DrawText(395, 435, 10, 0x000000, Text(kCredit));
+  DrawTextBox(160, 388, 17, 0xFFFFFF, 0x00B000, Text(kTutorialPrompt));
   playerX = 34;
   playerY = 9;
   DrawFace(34, 9, FacingOf(1, 0), 0, 0);
   wantDX = 0;
   wantDY = 0;
-  phase = kStart;
+  phase = kPhaseTutorial;
   Timer4.setInterval(160);
   Timer4.start();
 }
@@ -85,14 +83,14 @@ void TForm1::TutorialTick() {
   int frame = (wantDX + wantDY == 0) ? 0 : (p % 4) / 2;
   DrawFace(x, y, FacingOf(wantDX, wantDY), frame, 0);
 
-  int k = (p - kStart) / 20 + 1;
-  const std::string& lineA = texts[static_cast<size_t>(16 + k)];
+  int k = (p - kPhaseTutorial) / 20 + 1;
+  const std::string& lineA = texts[static_cast<size_t>(kTextTutorialFirst + k)];
   if (!lineA.empty()) {
     DrawBalloon(8 * x + 60, 8 * y + 30, 276);
     DrawText(8 * x + 96, 8 * y + 10, 14, kBalloonText, lineA);
-    DrawText(8 * x + 96, 8 * y + 31, 14, kBalloonText, texts[static_cast<size_t>(43 + k)]);
+    DrawText(8 * x + 96, 8 * y + 31, 14, kBalloonText, texts[static_cast<size_t>(kTextTutorialSecond + k)]);
   }
-  if (p >= kEnd) {
+  if (p >= kPhaseTutorialEnd) {
     Timer4.stop();
     ShowTutorial();
   }

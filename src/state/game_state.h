@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <string>
 
@@ -62,8 +63,15 @@ struct GameState {
   int32_t bannerShadow = 0;
   std::string bannerText;
 
-  uint8_t& cell(int x, int y) { return grid[static_cast<size_t>(x * kGridRows + y)]; }
-  uint8_t cell(int x, int y) const { return grid[static_cast<size_t>(x * kGridRows + y)]; }
+  // A flat index can be in range while x or y is not: check both.
+  uint8_t& cell(int x, int y) {
+    assert(x >= 0 && x < kGridColumns && y >= 0 && y < kGridRows);
+    return grid[static_cast<size_t>(x * kGridRows + y)];
+  }
+  uint8_t cell(int x, int y) const {
+    assert(x >= 0 && x < kGridColumns && y >= 0 && y < kGridRows);
+    return grid[static_cast<size_t>(x * kGridRows + y)];
+  }
 };
 
 // The one random source: a 32-bit LCG whose results are 15 bits.
@@ -80,8 +88,6 @@ class Rand15Source {
   uint32_t seed_ = 1;
 };
 
-// The 70 display texts, UTF-8 in the source, converted once at start-up.
-extern const char* const kTextsUtf8[kTextCount];
 extern const SpriteRect kSpriteRects[kSpriteRectCount];
 extern const char* const kFloorTemplate[kTemplateRows];
 

@@ -13,9 +13,17 @@ namespace platform {
 
 namespace {
 
-constexpr char32_t kHiragana = 0x3042;  // any face that has this can show the game
-constexpr const char* kFaceName = "IPAPGothic";
-constexpr const char* kFontPackage = "fonts-ipafont-gothic";
+// What to ask fontconfig for, by script. Liberation Sans has the metrics of
+// the Latin face of the game's own platform and era, is narrow enough for
+// the order balloon's columns, and carries hinting for mono rendering.
+struct FaceChoice {
+  const char* family;
+  const char* fallback;  // any face for the language, with a warning
+  char32_t probe;        // a face that has this character can show the texts
+  const char* package;
+};
+constexpr FaceChoice kJapanese = {"IPAPGothic", ":lang=ja", 0x3042, "fonts-ipafont-gothic"};  // hiragana A
+constexpr FaceChoice kLatin = {"Liberation Sans", ":lang=en", U'A', "fonts-liberation2"};
 
 class FreeTypeFace : public TextBackend {
  public:
@@ -78,8 +86,8 @@ class FreeTypeFace : public TextBackend {
   }
 };
 
-// Returns the file of the first match of `pattern` that covers Japanese.
-std::string matchFile(const char* pattern, std::string* family, bool requireFamily) {
+// Returns the file of the first match of `pattern` that has the probe character.
+std::string matchFile(const char* pattern, const FaceChoice& choice, std::string* family, bool requireFamily) {
   FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
   if (!pat) return {};
   FcConfigSubstitute(nullptr, pat, FcMatchPattern);
@@ -94,9 +102,9 @@ std::string matchFile(const char* pattern, std::string* family, bool requireFami
     FcCharSet* cs = nullptr;
     bool ok = FcPatternGetString(match, FC_FILE, 0, &f) == FcResultMatch &&
               FcPatternGetString(match, FC_FAMILY, 0, &fam) == FcResultMatch &&
-              FcPatternGetCharSet(match, FC_CHARSET, 0, &cs) == FcResultMatch && FcCharSetHasChar(cs, kHiragana);
+              FcPatternGetCharSet(match, FC_CHARSET, 0, &cs) == FcResultMatch && FcCharSetHasChar(cs, choice.probe);
     // A missing family silently matches some other face: check the name.
-    if (ok && requireFamily) ok = std::strcmp(reinterpret_cast<const char*>(fam), kFaceName) == 0;
+    if (ok && requireFamily) ok = std::strcmp(reinterpret_cast<const char*>(fam), choice.family) == 0;
     if (ok) {
       file = reinterpret_cast<const char*>(f);
       *family = reinterpret_cast<const char*>(fam);
@@ -108,20 +116,22 @@ std::string matchFile(const char* pattern, std::string* family, bool requireFami
 
 }  // namespace
 
-std::unique_ptr<TextBackend> OpenFreeTypeFace() {
+std::unique_ptr<TextBackend> OpenFreeTypeFace(Script script) {
+  const FaceChoice& choice = script == Script::Latin ? kLatin : kJapanese;
   if (!FcInit()) throw FontError("fontconfig could not be initialised");
   auto impl = std::make_unique<FreeTypeFace>();
-  impl->file = matchFile(kFaceName, &impl->family, true);
+  impl->file = matchFile(choice.family, choice, &impl->family, true);
   if (impl->file.empty()) {
-    impl->file = matchFile(":lang=ja", &impl->family, false);
+    impl->file = matchFile(choice.fallback, choice, &impl->family, false);
     if (impl->file.empty())
-      throw FontError(std::string("no font with Japanese characters found; install the package ") + kFontPackage);
-    std::fprintf(stderr, "gorimon: %s not found, using %s (install %s for the intended look)\n", kFaceName,
-                 impl->family.c_str(), kFontPackage);
+      throw FontError(std::string("no font with ") + (script == Script::Latin ? "Latin" : "Japanese") +
+                      " characters found; install the package " + choice.package);
+    std::fprintf(stderr, "gorimon: %s not found, using %s (install %s for the intended look)\n", choice.family,
+                 impl->family.c_str(), choice.package);
   }
   if (FT_Init_FreeType(&impl->lib) != 0) throw FontError("FreeType could not be initialised");
   if (FT_New_Face(impl->lib, impl->file.c_str(), 0, &impl->face) != 0)
-    throw FontError("cannot open font file " + impl->file + "; reinstall the package " + kFontPackage);
+    throw FontError("cannot open font file " + impl->file + "; reinstall the package " + choice.package);
   impl->unitsPerEm = impl->face->units_per_EM ? impl->face->units_per_EM : 1;
   if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(impl->face, FT_SFNT_OS2))) {
     impl->winAscent = os2->usWinAscent;

@@ -1,6 +1,7 @@
-// The Linux text backend: the Japanese proportional Gothic face IPAPGothic,
-// found through fontconfig and rendered by FreeType in mono, plus code page
-// 932 through glibc iconv.
+// The Linux text backend: the Japanese proportional Gothic face IPAPGothic
+// (or, for English, the Latin face Liberation Sans), found through
+// fontconfig and rendered by FreeType in mono, plus code page 932 through
+// glibc iconv.
 #pragma once
 
 #include <memory>
@@ -11,8 +12,8 @@
 namespace platform {
 
 // Finds the face through fontconfig; throws FontError naming the package to
-// install if no face with Japanese characters exists.
-std::unique_ptr<TextBackend> OpenFreeTypeFace();
+// install if no face of that script exists.
+std::unique_ptr<TextBackend> OpenFreeTypeFace(Script script = Script::Japanese);
 
 // Code page 932 through glibc iconv.
 //   CP932 bytes to UTF-32; bytes that do not decode become '?'.
@@ -21,6 +22,8 @@ std::u32string decodeCp932(const std::string& sjis);
 std::string toCp932(const std::string& utf8);
 
 // The system font as a ready Font.
-inline std::unique_ptr<Font> OpenSystemFont() { return std::make_unique<Font>(OpenFreeTypeFace()); }
+inline std::unique_ptr<Font> OpenSystemFont(Script script = Script::Japanese) {
+  return std::make_unique<Font>(OpenFreeTypeFace(script));
+}
 
 }  // namespace platform

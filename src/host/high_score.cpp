@@ -1,0 +1,213 @@
+#include "host/high_score.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
+#include <string_view>
+#include <utility>
+
+namespace gorimon {
+
+namespace {
+
+constexpr int kLockTries = 100;  // 10 ms apart: a save takes far less
+constexpr useconds_t kLockWaitUs = 10'000;
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  // Closes now, reporting what close says (a delayed write error shows here).
+  bool closeNow() {
+    int fd = std::exchange(fd_, -1);
+    return close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+struct Stored {
+  enum Kind { kMissing, kScore, kNotAScore, kUnreadable } kind;
+  int score = 0;
+  int error = 0;
+};
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+Stored Parse(std::string_view text) {
+  while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
+  if (text.empty()) return {Stored::kNotAScore};
+  long long value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return {Stored::kNotAScore};
+    value = value * 10 + (c - '0');
+    if (value > kMaxHighScore) return {Stored::kNotAScore};
+  }
+  return {Stored::kScore, static_cast<int>(value)};
+}
+
+Stored Read(const std::string& path) {
+  // Non-blocking, so that a pipe put in the file's place cannot stall us.
+  Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (fd.get() < 0)  // no file, or not even its folder: nothing saved yet
+    return errno == ENOENT || errno == ENOTDIR ? Stored{Stored::kMissing} : Stored{Stored::kUnreadable, 0, errno};
+  struct stat st;
+  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {Stored::kNotAScore};
+  char buf[32];  // a score is a handful of digits: a full buffer is no score
+  size_t n = 0;
+  while (n < sizeof buf) {
+    ssize_t r = read(fd.get(), buf + n, sizeof buf - n);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return {Stored::kUnreadable, 0, errno};
+    if (r == 0) break;
+    n += static_cast<size_t>(r);
+  }
+  if (n == sizeof buf) return {Stored::kNotAScore};
+  return Parse(std::string_view(buf, n));
+}
+
+// Creates the folder and any missing parents, private to the user as the
+// XDG rules ask.
+bool MakeFolders(const std::string& dir) {
+  for (size_t i = 1; i <= dir.size(); ++i) {
+    if (i < dir.size() && dir[i] != '/') continue;
+    std::string part = dir.substr(0, i);
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0) return false;
+  if (!S_ISDIR(st.st_mode)) {
+    errno = ENOTDIR;
+    return false;
+  }
+  return true;
+}
+
+bool WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t w = write(fd, text.data(), text.size());
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    text.remove_prefix(static_cast<size_t>(w));
+  }
+  return true;
+}
+
+// Temporary files of writers that died before their rename. Called under the
+// lock, when no live writer has one.
+void RemoveLeftovers(int dirFd, const std::string& prefix) {
+  int copy = dup(dirFd);
+  if (copy < 0) return;
+  DIR* d = fdopendir(copy);
+  if (!d) {
+    close(copy);
+    return;
+  }
+  while (dirent* e = readdir(d))
+    if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) == 0) unlinkat(dirFd, e->d_name, 0);
+  closedir(d);
+}
+
+std::string Reason(int error) { return std::strerror(error); }
+
+}  // namespace
+
+HighScoreFile::HighScoreFile(std::string path, std::ostream& warnings) : path_(std::move(path)), warnings_(warnings) {}
+
+std::string HighScoreFile::DefaultPath() {
+  std::string base;
+  // A relative XDG_STATE_HOME is invalid and to be ignored.
+  if (const char* state = std::getenv("XDG_STATE_HOME"); state && state[0] == '/') {
+    base = state;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/') {
+      const passwd* pw = getpwuid(getuid());
+      home = pw ? pw->pw_dir : nullptr;
+    }
+    if (home && home[0] == '/') base = std::string(home) + "/.local/state";
+  }
+  return base.empty() ? std::string() : base + "/gorimon/high-score";
+}
+
+int HighScoreFile::load() {
+  if (path_.empty()) {
+    warnOnce("no home folder is known (HOME is not set): the high score lasts until you quit");
+    return 0;
+  }
+  Stored s = Read(path_);
+  stored_ = s.kind == Stored::kScore ? s.score : 0;
+  if (s.kind == Stored::kUnreadable)
+    warnings_ << "gorimon: cannot read the high score in " << path_ << ": " << Reason(s.error) << "; starting from 0\n";
+  if (s.kind == Stored::kNotAScore)
+    warnings_ << "gorimon: " << path_ << " holds no high score (a whole number from 0 to " << kMaxHighScore
+              << "); starting from 0\n";
+  return stored_;
+}
+
+void HighScoreFile::save(int score) {
+  score = std::min(score, kMaxHighScore);  // what load accepts
+  if (path_.empty() || score <= stored_) return;
+  const size_t slash = path_.rfind('/');
+  const std::string dir = slash == 0 ? "/" : path_.substr(0, slash);
+  const std::string leftover = path_.substr(slash + 1) + ".tmp-";
+  if (!MakeFolders(dir)) return warnOnce("cannot create the folder " + dir + ": " + Reason(errno));
+  Fd dirFd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dirFd.get() < 0) return warnOnce("cannot open the folder " + dir + ": " + Reason(errno));
+  // One writer at a time, and each compares with what is stored now.
+  int tries = 0;
+  while (flock(dirFd.get(), LOCK_EX | LOCK_NB) != 0) {
+    if ((errno != EWOULDBLOCK && errno != EINTR) || ++tries == kLockTries)
+      return warnOnce("cannot lock the folder " + dir + ": " + Reason(errno));
+    usleep(kLockWaitUs);
+  }
+  Stored now = Read(path_);
+  if (now.kind == Stored::kScore && now.score >= score) {
+    stored_ = now.score;
+    return;
+  }
+  RemoveLeftovers(dirFd.get(), leftover);
+  std::string temp = dir + "/" + leftover + "XXXXXX";
+  Fd fd(mkostemp(temp.data(), O_CLOEXEC));
+  if (fd.get() < 0) return warnOnce("cannot save the high score in " + dir + ": " + Reason(errno));
+  const std::string text = std::to_string(score) + "\n";
+  bool ok = WriteAll(fd.get(), text) && fsync(fd.get()) == 0;
+  int error = errno;
+  if (!fd.closeNow() && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && rename(temp.c_str(), path_.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    unlink(temp.c_str());
+    return warnOnce("cannot save the high score in " + path_ + ": " + Reason(error));
+  }
+  fsync(dirFd.get());  // so the rename itself outlives a crash
+  stored_ = score;
+}
+
+void HighScoreFile::warnOnce(const std::string& message) {
+  if (std::exchange(warned_, true)) return;
+  warnings_ << "gorimon: " << message << "\n";
+}
+
+}  // namespace gorimon

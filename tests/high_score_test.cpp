@@ -1,0 +1,290 @@
+// The high score kept between runs: what a stored file gives at start-up,
+// how saving survives broken files, failed writes, crashed writers and a
+// second game saving at the same time.
+#include "host/high_score.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bot.h"
+#include "support.h"
+
+namespace fs = std::filesystem;
+using gorimon::HighScoreFile;
+using gorimon::HighScoreKeeper;
+
+namespace {
+
+// A fresh folder for one test, removed afterwards.
+struct Folder {
+  fs::path path;
+  Folder() {
+    std::string t = (fs::temp_directory_path() / "gorimon-hs-XXXXXX").string();
+    path = mkdtemp(t.data());
+  }
+  ~Folder() { fs::remove_all(path); }
+};
+
+void Put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+std::string Get(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int Lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
+
+std::vector<std::string> Names(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+TEST(HighScore, WhatAStoredFileGives) {
+  struct Case {
+    const char* name;
+    std::string content;  // written as the file unless `missing`
+    bool missing;
+    int score;
+    bool warns;
+  } cases[] = {
+      {"missing", "", true, 0, false},
+      {"plain", "1230\n", false, 1230, false},
+      {"no newline, blanks", " 40 \r\n", false, 40, false},
+      {"zero", "0\n", false, 0, false},
+      {"largest", "999999999\n", false, 999999999, false},
+      {"empty", "", false, 0, true},
+      {"words", "lots\n", false, 0, true},
+      {"negative", "-50\n", false, 0, true},
+      {"two numbers", "12 34\n", false, 0, true},
+      {"fraction", "12.5\n", false, 0, true},
+      {"absurd", "1000000000\n", false, 0, true},
+      {"huge", "99999999999999999999999999\n", false, 0, true},
+      {"binary", std::string("12\0\xff", 4), false, 0, true},
+      {"a megabyte of sevens", std::string(1 << 20, '7'), false, 0, true},
+  };
+  for (const Case& c : cases) {
+    Folder dir;
+    fs::path file = dir.path / "gorimon" / "high-score";
+    if (!c.missing) {
+      fs::create_directories(file.parent_path());
+      Put(file, c.content);
+    }
+    std::ostringstream warnings;
+    HighScoreFile store(file.string(), warnings);
+    EXPECT_EQ(store.load(), c.score) << c.name;
+    EXPECT_EQ(Lines(warnings.str()), c.warns ? 1 : 0) << c.name << ": " << warnings.str();
+    if (c.warns) {
+      EXPECT_NE(warnings.str().find(file.string()), std::string::npos) << c.name;
+    }
+
+    // A broken file stays as it was until a real score beats 0.
+    store.save(0);
+    EXPECT_EQ(fs::exists(file), !c.missing) << c.name;
+    if (!c.missing) {
+      EXPECT_EQ(Get(file), c.content) << c.name;
+    }
+    const int next = std::min(c.score + 10, gorimon::kMaxHighScore);
+    store.save(c.score + 10);
+    EXPECT_EQ(Get(file), next > c.score ? std::to_string(next) + "\n" : c.content) << c.name;
+    EXPECT_EQ(Names(file.parent_path()), std::vector<std::string>{"high-score"}) << c.name;
+    EXPECT_EQ(Lines(warnings.str()), c.warns ? 1 : 0) << c.name << ": " << warnings.str();
+  }
+}
+
+TEST(HighScore, SavesOnlyWhatBeatsTheStoredScore) {
+  Folder dir;
+  fs::path file = dir.path / "a" / "b" / "high-score";
+  std::ostringstream warnings;
+  HighScoreFile store(file.string(), warnings);
+  EXPECT_EQ(store.load(), 0);
+  EXPECT_FALSE(fs::exists(file.parent_path()));  // reading creates nothing
+  store.save(120);
+  EXPECT_EQ(Get(file), "120\n");
+  EXPECT_EQ(fs::status(file.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+  store.save(90);
+  EXPECT_EQ(Get(file), "120\n");
+  // Another game stored more meanwhile: a lower score never replaces it.
+  Put(file, "500\n");
+  store.save(300);
+  EXPECT_EQ(Get(file), "500\n");
+  store.save(510);
+  EXPECT_EQ(Get(file), "510\n");
+  EXPECT_EQ(warnings.str(), "");
+}
+
+TEST(HighScore, AWriterThatDiedBeforeItsRenameLeavesTheOldScore) {
+  Folder dir;
+  fs::path file = dir.path / "high-score";
+  Put(file, "1230\n");
+  Put(dir.path / "high-score.tmp-Ab12Cd", "99");  // flushed halfway, never renamed
+  std::ostringstream warnings;
+  HighScoreFile store(file.string(), warnings);
+  EXPECT_EQ(store.load(), 1230);
+  store.save(1240);
+  EXPECT_EQ(Get(file), "1240\n");
+  EXPECT_EQ(Names(dir.path), std::vector<std::string>{"high-score"});  // the leftover is cleared
+  EXPECT_EQ(warnings.str(), "");
+}
+
+TEST(HighScore, AFailedWriteKeepsTheOldScoreAndWarnsOnce) {
+  Folder dir;
+  fs::path file = dir.path / "high-score";
+  Put(file, "1230\n");
+  std::ostringstream warnings;
+  HighScoreFile store(file.string(), warnings);
+  ASSERT_EQ(store.load(), 1230);
+  // A disk that fills after two bytes: the write stops halfway.
+  rlimit old;
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit tiny = old;
+  tiny.rlim_cur = 2;
+  sighandler_t was = signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &tiny);
+  store.save(99990);
+  store.save(99990);  // at exit, the same again
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, was);
+  EXPECT_EQ(Get(file), "1230\n");
+  EXPECT_EQ(Names(dir.path), std::vector<std::string>{"high-score"});
+  EXPECT_EQ(Lines(warnings.str()), 1) << warnings.str();
+  store.save(99990);  // room again
+  EXPECT_EQ(Get(file), "99990\n");
+}
+
+TEST(HighScore, AFolderThatCannotBeMadeCostsOnlyTheSaving) {
+  Folder dir;
+  Put(dir.path / "state", "a file where the folder should be");
+  fs::path file = dir.path / "state" / "gorimon" / "high-score";
+  std::ostringstream warnings;
+  HighScoreFile store(file.string(), warnings);
+  EXPECT_EQ(store.load(), 0);
+  EXPECT_EQ(warnings.str(), "");
+  store.save(100);
+  store.save(200);
+  EXPECT_EQ(Lines(warnings.str()), 1) << warnings.str();
+  EXPECT_NE(warnings.str().find("Not a directory"), std::string::npos) << warnings.str();
+}
+
+TEST(HighScore, TwoGamesSavingAtOnceNeverLowerIt) {
+  Folder dir;
+  fs::path file = dir.path / "high-score";
+  // Four games, each saving its own rising scores; game g's scores lie
+  // between g * 1000 and g * 1000 + 400, so the late saves of low games race
+  // the early saves of high ones.
+  std::vector<pid_t> games;
+  for (int g = 0; g < 4; ++g) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      std::ostringstream warnings;
+      HighScoreFile store(file.string(), warnings);
+      store.load();
+      for (int i = 1; i <= 40; ++i) store.save(g * 1000 + i * 10);
+      _exit(warnings.str().empty() ? 0 : 1);
+    }
+    games.push_back(pid);
+  }
+  // Meanwhile the stored score only ever rises, and is always whole.
+  int seen = 0, lowered = 0, broken = 0, running = 4;
+  while (running > 0) {
+    std::string text = Get(file);
+    if (!text.empty()) {
+      char* end = nullptr;
+      long v = std::strtol(text.c_str(), &end, 10);
+      if (std::string(end) != "\n") ++broken;
+      if (v < seen) ++lowered;
+      seen = std::max(seen, static_cast<int>(v));
+    }
+    for (pid_t& pid : games) {
+      int status = 0;
+      if (pid > 0 && waitpid(pid, &status, WNOHANG) == pid) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        pid = 0;
+        --running;
+      }
+    }
+  }
+  EXPECT_EQ(lowered, 0);
+  EXPECT_EQ(broken, 0);
+  EXPECT_EQ(Get(file), "3400\n");
+  EXPECT_EQ(Names(dir.path), std::vector<std::string>{"high-score"});
+}
+
+TEST(HighScore, KeptAsAGameEndsAndAtExitNeverDuringPlay) {
+  Folder dir;
+  fs::path file = dir.path / "high-score";
+  std::ostringstream warnings;
+  HighScoreFile store(file.string(), warnings);
+  store.load();
+  HighScoreKeeper keeper(store);
+  gorimon::test::RecordingSound sound;
+  gorimon::ReplaySession session(gorimon::test::SharedFont(), sound, nullptr);
+  const gorimon::TForm1& f = session.form();
+  int ends = 0, writesInPlay = 0;
+  bool ended = false;
+  std::string stored;
+  session.afterHandler = [&](const char*) {  // the window host's loop, once a handler
+    keeper.update(f.GameEnded(), f.highScore);
+    std::string now = fs::exists(file) ? Get(file) : "";
+    if (f.GameEnded() && !ended) {
+      ++ends;
+      EXPECT_EQ(now, std::to_string(f.highScore) + "\n") << "game " << ends;
+    } else if (now != stored) {
+      ++writesInPlay;
+    }
+    ended = f.GameEnded();
+    stored = now;
+  };
+  gorimon::test::RecordBotGame(session, 30 * 60 * 1000);
+  EXPECT_GE(ends, 2);
+  EXPECT_EQ(writesInPlay, 0);
+  keeper.exiting(f.highScore);
+  EXPECT_EQ(Get(file), std::to_string(f.highScore) + "\n");
+  EXPECT_EQ(warnings.str(), "");
+}
+
+TEST(HighScore, WhereItLives) {
+  struct Case {
+    const char* state;  // nullptr: unset
+    const char* home;
+    std::string path;
+  } cases[] = {
+      {"/tmp/st", "/home/p", "/tmp/st/gorimon/high-score"},
+      {nullptr, "/home/p", "/home/p/.local/state/gorimon/high-score"},
+      {"", "/home/p", "/home/p/.local/state/gorimon/high-score"},
+      {"relative/st", "/home/p", "/home/p/.local/state/gorimon/high-score"},  // ignored, as the rules say
+  };
+  std::string oldState = std::getenv("XDG_STATE_HOME") ? std::getenv("XDG_STATE_HOME") : "";
+  bool hadState = std::getenv("XDG_STATE_HOME") != nullptr;
+  std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  for (const Case& c : cases) {
+    if (c.state)
+      setenv("XDG_STATE_HOME", c.state, 1);
+    else
+      unsetenv("XDG_STATE_HOME");
+    setenv("HOME", c.home, 1);
+    EXPECT_EQ(HighScoreFile::DefaultPath(), c.path) << (c.state ? c.state : "(unset)");
+  }
+  if (hadState)
+    setenv("XDG_STATE_HOME", oldState.c_str(), 1);
+  else
+    unsetenv("XDG_STATE_HOME");
+  setenv("HOME", oldHome.c_str(), 1);
+}

@@ -1,0 +1,2 @@
+#include "form/tform1.h"
+#include <SDL2/SDL.h>

@@ -1,0 +1,2 @@
+#include "form/tform1.h"
+#include <SDL_events.h>
