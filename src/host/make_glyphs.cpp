@@ -1,5 +1,6 @@
-// Build step: renders every glyph the game draws with the Linux text backend
-// into the glyph file that the browser build reads.
+// Build step: renders every glyph the game draws, in the Japanese face and
+// in the Latin face of the English texts, with the Linux text backend into
+// the glyph file that the browser build reads.
 // Usage: make_glyphs OUTPUT-FILE
 #include <cstdio>
 #include <exception>
@@ -14,8 +15,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    auto face = platform::OpenFreeTypeFace();
-    std::string bytes = platform::MakeGlyphFile(*face, gorimon::GlyphRequests());
+    using platform::Script;
+    auto japanese = platform::OpenFreeTypeFace(Script::Japanese);
+    auto latin = platform::OpenFreeTypeFace(Script::Latin);
+    std::string bytes = platform::MakeGlyphFile({
+        {Script::Japanese, japanese.get(), gorimon::GlyphRequests(Script::Japanese)},
+        {Script::Latin, latin.get(), gorimon::GlyphRequests(Script::Latin)},
+    });
     std::ofstream out(argv[1], std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();

@@ -9,7 +9,7 @@ namespace platform {
 
 namespace {
 
-constexpr char kMagic[8] = {'G', 'R', 'M', 'G', 'L', 'Y', 'F', '1'};
+constexpr char kMagic[8] = {'G', 'R', 'M', 'G', 'L', 'Y', 'F', '2'};
 
 bool IsLeadByte(unsigned b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
@@ -110,37 +110,24 @@ Glyph Embolden(const Glyph& g) {
   return b;
 }
 
-std::string MakeGlyphFile(TextBackend& source, const std::vector<GlyphRequest>& requests) {
-  std::map<std::pair<char32_t, int>, bool> wanted;  // ordered: the file is the same every time
-  std::set<int> ppems;
+std::string MakeGlyphFile(const std::vector<GlyphFace>& faces) {
+  if (faces.empty()) throw std::invalid_argument("a glyph file needs a face");
+  TextBackend& codePage = *faces.front().source;
   std::set<char32_t> chars;
-  for (const GlyphRequest& r : requests)
-    for (char32_t c : r.chars) {
-      chars.insert(c);
-      for (int p : r.ppems) {
-        wanted[{c, p}] = true;
-        ppems.insert(p);
-      }
-    }
+  for (const GlyphFace& f : faces)
+    for (const GlyphRequest& r : f.requests) chars.insert(r.chars.begin(), r.chars.end());
 
   Writer w;
   w.raw(kMagic, sizeof kMagic);
-  w.u32(static_cast<uint32_t>(ppems.size()));
-  for (int p : ppems) {
-    w.u16(static_cast<unsigned>(p));
-    w.u16(static_cast<unsigned>(source.ascent(p)));
-    w.u16(static_cast<unsigned>(source.descent(p)));
-  }
-
   std::map<uint32_t, char32_t> table;
   for (unsigned b = 0; b < 0x100; ++b) {
     if (IsLeadByte(b)) continue;
-    std::u32string d = source.decode(std::string(1, static_cast<char>(b)));
+    std::u32string d = codePage.decode(std::string(1, static_cast<char>(b)));
     if (d.size() == 1 && (d[0] != U'?' || b == '?')) table[b] = d[0];
   }
   for (char32_t c : chars) {
-    std::string sjis = source.encode(EncodeUtf8(std::u32string(1, c)));
-    if (sjis.size() == 2 && source.decode(sjis) == std::u32string(1, c))
+    std::string sjis = codePage.encode(EncodeUtf8(std::u32string(1, c)));
+    if (sjis.size() == 2 && codePage.decode(sjis) == std::u32string(1, c))
       table[uint32_t(uint8_t(sjis[0])) << 8 | uint8_t(sjis[1])] = c;
   }
   w.u32(static_cast<uint32_t>(table.size()));
@@ -149,27 +136,45 @@ std::string MakeGlyphFile(TextBackend& source, const std::vector<GlyphRequest>& 
     w.u32(cp);
   }
 
-  w.u32(static_cast<uint32_t>(wanted.size()));
-  for (const auto& [k, unused] : wanted) {
-    Glyph g = source.render(k.first, k.second, false);
-    w.u32(k.first);
-    w.u16(static_cast<unsigned>(k.second));
-    w.u16(static_cast<unsigned>(g.left) & 0xFFFF);
-    w.u16(static_cast<unsigned>(g.top) & 0xFFFF);
-    w.u16(static_cast<unsigned>(g.width));
-    w.u16(static_cast<unsigned>(g.rows));
-    w.u16(static_cast<unsigned>(g.advance));
-    std::string ink((g.bits.size() + 7) / 8, '\0');
-    for (size_t i = 0; i < g.bits.size(); ++i)
-      if (g.bits[i]) ink[i / 8] = static_cast<char>(ink[i / 8] | (0x80 >> (i % 8)));
-    w.out += ink;
+  w.u32(static_cast<uint32_t>(faces.size()));
+  for (const GlyphFace& f : faces) {
+    std::set<std::pair<char32_t, int>> wanted;  // ordered: the file is the same every time
+    std::set<int> ppems;
+    for (const GlyphRequest& r : f.requests)
+      for (char32_t c : r.chars)
+        for (int p : r.ppems) {
+          wanted.insert({c, p});
+          ppems.insert(p);
+        }
+    w.u32(static_cast<uint32_t>(f.script));
+    w.u32(static_cast<uint32_t>(ppems.size()));
+    for (int p : ppems) {
+      w.u16(static_cast<unsigned>(p));
+      w.u16(static_cast<unsigned>(f.source->ascent(p)));
+      w.u16(static_cast<unsigned>(f.source->descent(p)));
+    }
+    w.u32(static_cast<uint32_t>(wanted.size()));
+    for (const auto& [cp, ppem] : wanted) {
+      Glyph g = f.source->render(cp, ppem, false);
+      w.u32(cp);
+      w.u16(static_cast<unsigned>(ppem));
+      w.u16(static_cast<unsigned>(g.left) & 0xFFFF);
+      w.u16(static_cast<unsigned>(g.top) & 0xFFFF);
+      w.u16(static_cast<unsigned>(g.width));
+      w.u16(static_cast<unsigned>(g.rows));
+      w.u16(static_cast<unsigned>(g.advance));
+      std::string ink((g.bits.size() + 7) / 8, '\0');
+      for (size_t i = 0; i < g.bits.size(); ++i)
+        if (g.bits[i]) ink[i / 8] = static_cast<char>(ink[i / 8] | (0x80 >> (i % 8)));
+      w.out += ink;
+    }
   }
   return std::move(w.out);
 }
 
-std::unique_ptr<GlyphFileBackend> GlyphFileBackend::Read(std::string bytes, std::string* error) {
-  auto fail = [error](const char* what) {
-    *error = std::string("not a usable glyph file: ") + what;
+std::unique_ptr<GlyphFileBackend> GlyphFileBackend::Read(std::string bytes, std::string* error, Script script) {
+  auto fail = [error](const std::string& what) {
+    *error = "not a usable glyph file: " + what;
     return nullptr;
   };
   if (bytes.size() < sizeof kMagic || bytes.compare(0, sizeof kMagic, kMagic, sizeof kMagic) != 0)
@@ -181,18 +186,6 @@ std::unique_ptr<GlyphFileBackend> GlyphFileBackend::Read(std::string bytes, std:
 
   if (!r.has(4)) return fail("cut short");
   for (uint32_t n = r.u32(); n > 0; --n) {
-    if (!r.has(6)) return fail("cut short in the cell sizes");
-    int ppem = static_cast<int>(r.u16());
-    Cell c;
-    c.ascent = static_cast<int>(r.u16());
-    c.descent = static_cast<int>(r.u16());
-    b->cells_[ppem] = c;
-    b->largestPpem_ = std::max(b->largestPpem_, ppem);
-  }
-  if (b->cells_.empty()) return fail("no sizes");
-
-  if (!r.has(4)) return fail("cut short");
-  for (uint32_t n = r.u32(); n > 0; --n) {
     if (!r.has(6)) return fail("cut short in the code page");
     uint32_t code = r.u16();
     char32_t cp = r.u32();
@@ -200,24 +193,45 @@ std::unique_ptr<GlyphFileBackend> GlyphFileBackend::Read(std::string bytes, std:
     b->toCodePage_.emplace(cp, code);  // the first code for a character, as iconv encodes it
   }
 
+  // Every face is checked; only the one asked for is kept.
   if (!r.has(4)) return fail("cut short");
-  for (uint32_t n = r.u32(); n > 0; --n) {
-    if (!r.has(16)) return fail("cut short in the glyphs");
-    char32_t cp = r.u32();
-    int ppem = static_cast<int>(r.u16());
-    Entry e;
-    e.left = r.i16();
-    e.top = r.i16();
-    e.width = static_cast<int>(r.u16());
-    e.rows = static_cast<int>(r.u16());
-    e.advance = static_cast<int>(r.u16());
-    e.offset = r.pos();
-    size_t ink = (static_cast<size_t>(e.width) * static_cast<size_t>(e.rows) + 7) / 8;
-    if (!r.has(ink)) return fail("cut short in a glyph");
-    r.skip(ink);
-    b->glyphs_[key(cp, ppem)] = e;
+  bool found = false;
+  for (uint32_t faces = r.u32(); faces > 0; --faces) {
+    if (!r.has(8)) return fail("cut short in a face");
+    const bool keep = r.u32() == static_cast<uint32_t>(script) && !found;
+    found = found || keep;
+    for (uint32_t n = r.u32(); n > 0; --n) {
+      if (!r.has(6)) return fail("cut short in the cell sizes");
+      int ppem = static_cast<int>(r.u16());
+      Cell c;
+      c.ascent = static_cast<int>(r.u16());
+      c.descent = static_cast<int>(r.u16());
+      if (!keep) continue;
+      b->cells_[ppem] = c;
+      b->largestPpem_ = std::max(b->largestPpem_, ppem);
+    }
+    if (keep && b->cells_.empty()) return fail("no sizes");
+
+    if (!r.has(4)) return fail("cut short");
+    for (uint32_t n = r.u32(); n > 0; --n) {
+      if (!r.has(16)) return fail("cut short in the glyphs");
+      char32_t cp = r.u32();
+      int ppem = static_cast<int>(r.u16());
+      Entry e;
+      e.left = r.i16();
+      e.top = r.i16();
+      e.width = static_cast<int>(r.u16());
+      e.rows = static_cast<int>(r.u16());
+      e.advance = static_cast<int>(r.u16());
+      e.offset = r.pos();
+      size_t ink = (static_cast<size_t>(e.width) * static_cast<size_t>(e.rows) + 7) / 8;
+      if (!r.has(ink)) return fail("cut short in a glyph");
+      r.skip(ink);
+      if (keep) b->glyphs_[key(cp, ppem)] = e;
+    }
   }
   if (r.has(1)) return fail("trailing bytes");
+  if (!found) return fail(script == Script::Latin ? "no Latin face" : "no Japanese face");
   return b;
 }
 

@@ -2,15 +2,18 @@
 // backend and stored in a glyph file, with the code page 932 table for the
 // characters they cover. No FreeType and no iconv at run time.
 //
-// The file (all numbers little-endian):
-//   "GRMGLYF1"
-//   u32 n, then n x { u16 ppem, u16 ascent, u16 descent }        cell boxes
+// The file (all numbers little-endian) holds one or more faces, each with
+// its own cell boxes and glyphs, and one code page table for them all:
+//   "GRMGLYF2"
 //   u32 n, then n x { u16 code, u32 code point }                  code page
 //      (a code below 0x100 is one byte, else a lead byte and a trail byte)
-//   u32 n, then n x { u32 code point, u16 ppem, i16 left, i16 top,
-//                     u16 width, u16 rows, u16 advance,
-//                     ceil(width * rows / 8) bytes of ink, row after row,
-//                     the first pixel in the top bit }            regular glyphs
+//   u32 number of faces, then for each face:
+//     u32 script (0 Japanese, 1 Latin)
+//     u32 n, then n x { u16 ppem, u16 ascent, u16 descent }      cell boxes
+//     u32 n, then n x { u32 code point, u16 ppem, i16 left, i16 top,
+//                       u16 width, u16 rows, u16 advance,
+//                       ceil(width * rows / 8) bytes of ink, row after row,
+//                       the first pixel in the top bit }          regular glyphs
 // Bold is made from the regular glyph, as every backend does.
 #pragma once
 
@@ -26,8 +29,10 @@ namespace platform {
 
 class GlyphFileBackend : public TextBackend {
  public:
-  // Nullptr and a message in `error` when `bytes` are not a glyph file.
-  static std::unique_ptr<GlyphFileBackend> Read(std::string bytes, std::string* error);
+  // The face of `script` in a glyph file; nullptr and a message in `error`
+  // when `bytes` are not a glyph file or hold no such face.
+  static std::unique_ptr<GlyphFileBackend> Read(std::string bytes, std::string* error,
+                                                Script script = Script::Japanese);
 
   Glyph render(char32_t cp, int ppem, bool bold) override;
   int ascent(int ppem) const override;
@@ -64,11 +69,18 @@ struct GlyphRequest {
   std::vector<int> ppems;
 };
 
-// Renders every requested glyph with `source` (regular style) and builds the
-// code page table from it; the bytes of the glyph file. Single bytes that
-// the source decodes are all in the table; double bytes only for the
-// requested characters.
-std::string MakeGlyphFile(TextBackend& source, const std::vector<GlyphRequest>& requests);
+// One face of a glyph file: its glyphs are rendered by `source`.
+struct GlyphFace {
+  Script script;
+  TextBackend* source;
+  std::vector<GlyphRequest> requests;
+};
+
+// Renders every requested glyph of every face (regular style) and builds the
+// code page table with the first face's source; the bytes of the glyph
+// file. Single bytes that the source decodes are all in the table; double
+// bytes only for the requested characters.
+std::string MakeGlyphFile(const std::vector<GlyphFace>& faces);
 
 // UTF-8 to code points; malformed bytes become U+FFFD.
 std::u32string DecodeUtf8(const std::string& utf8);
