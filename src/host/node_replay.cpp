@@ -1,6 +1,6 @@
 // Replay mode compiled for Node: the same game, script, trace and shots as
 // `gorimon --replay`, with the glyph file that sits next to this program.
-//   node gorimon-replay.js --replay SCRIPT [--trace FILE|-]
+//   node gorimon-replay.js [--lang ja|en] --replay SCRIPT [--trace FILE|-]
 #include <emscripten.h>
 
 #include <cstdio>
@@ -19,17 +19,13 @@
 namespace {
 
 constexpr const char* kSynopsis =
-    "usage: node gorimon-replay.js --replay SCRIPT [--trace FILE]\n"
+    "usage: node gorimon-replay.js [--lang ja|en] --replay SCRIPT [--trace FILE]\n"
     "       node gorimon-replay.js --help | --version\n";
 
 // The folder of the running .js file.
 EM_JS(int, script_folder, (char* out, int size), { return stringToUTF8(__dirname, out, size); });
 
 std::unique_ptr<platform::Font> OpenGlyphFont(platform::Script script, std::string* error) {
-  if (script != platform::Script::Japanese) {
-    *error = "this build has no Latin glyphs";
-    return nullptr;
-  }
   char folder[4096] = {};
   script_folder(folder, sizeof folder);
   std::string path = std::string(folder) + "/gorimon.glyphs";
@@ -40,7 +36,7 @@ std::unique_ptr<platform::Font> OpenGlyphFont(platform::Script script, std::stri
   }
   std::stringstream bytes;
   bytes << in.rdbuf();
-  auto backend = platform::GlyphFileBackend::Read(bytes.str(), error);
+  auto backend = platform::GlyphFileBackend::Read(bytes.str(), error, script);
   if (!backend) {
     *error = path + ": " + *error;
     return nullptr;
