@@ -1,12 +1,16 @@
 // The page around the game: loads the WebAssembly and the glyph file, shows
 // a plain message when something is missing, scales the canvas by whole
 // factors, plays the cues through Web Audio, polls gamepads while one is
-// connected, and toggles fullscreen. Keys, focus and timers are the page
-// host's (src/host/page_host.cpp).
+// connected, toggles fullscreen and switches the language. Keys, focus,
+// timers and the high score are the page host's (src/host/page_host.cpp).
+//
+// The language: index.html?lang=en (or ja), else the one chosen last in
+// this browser, else Japanese; a choice is remembered in localStorage.
 //
 // index.html?replay=SCRIPT runs a replay script on a virtual clock instead
 // of the game: window.gorimon then holds the trace and the picture of every
-// `shot` line (tests compare them with the Linux build).
+// `shot` line (tests compare them with the Linux build). It takes ?lang=
+// too, and like replay mode it never reads or writes the browser's storage.
 'use strict';
 
 (function () {
@@ -15,6 +19,10 @@
   const canvas = document.getElementById('screen');
   const message = document.getElementById('message');
   const fullscreenButton = document.getElementById('fullscreen');
+  const languageButton = document.getElementById('language');
+  const LANGUAGES = { ja: '日本語', en: 'English' };
+  const LANGUAGE_KEY = 'gorimon.lang';
+  const params = new URLSearchParams(location.search);
   const context = canvas.getContext('2d', { alpha: false });
   const image = context.createImageData(W, H);
   const state = (window.gorimon = {
@@ -33,6 +41,7 @@
     state.failed = text;
     canvas.hidden = true;
     fullscreenButton.hidden = true;
+    languageButton.hidden = true;
     message.textContent = text;
     message.hidden = false;
   }
@@ -43,6 +52,46 @@
     const k = Math.max(1, Math.min(Math.floor((innerWidth * ratio) / W), Math.floor((innerHeight * ratio) / H)));
     canvas.style.width = (W * k) / ratio + 'px';
     canvas.style.height = (H * k) / ratio + 'px';
+  }
+
+  function storageGet(key) {
+    try {
+      return localStorage.getItem(key);
+    } catch (e) {
+      return null;  // a browser that keeps nothing for this page
+    }
+  }
+  function storageSet(key, value) {
+    try {
+      localStorage.setItem(key, value);
+    } catch (e) {}
+  }
+
+  const isLanguage = (tag) => tag === 'ja' || tag === 'en';
+  function chooseLanguage(replaying) {
+    const asked = params.get('lang');
+    if (isLanguage(asked)) {
+      if (!replaying) storageSet(LANGUAGE_KEY, asked);
+      return asked;
+    }
+    if (asked !== null) console.warn('gorimon: ?lang= takes ja or en, not "' + asked + '"');
+    const kept = replaying ? null : storageGet(LANGUAGE_KEY);
+    return isLanguage(kept) ? kept : 'ja';
+  }
+
+  // The switch offers the other language; the game starts again in it.
+  function showLanguageSwitch(language) {
+    const other = language === 'ja' ? 'en' : 'ja';
+    languageButton.textContent = LANGUAGES[other];
+    languageButton.lang = other;
+    languageButton.title = other === 'en' ? 'Play in English' : '日本語で遊ぶ';
+    languageButton.hidden = false;
+    languageButton.addEventListener('click', () => {
+      storageSet(LANGUAGE_KEY, other);
+      const url = new URL(location.href);
+      url.searchParams.set('lang', other);
+      location.replace(url.href);
+    });
   }
 
   function present(rgba) {
@@ -156,9 +205,10 @@
       fail('The game could not be loaded (gorimon.js is missing). Reload the page to try again.');
       return;
     }
-    let replay, glyphs, wasm, script = null;
+    let replay, glyphs, wasm, script = null, language = 'ja';
     try {
       replay = replayUrl();
+      language = chooseLanguage(replay !== null);
       [glyphs, wasm, script] = await Promise.all([
         fetchBytes('gorimon.glyphs'),
         fetchBytes('gorimon.wasm'),
@@ -194,13 +244,15 @@
     const bytes = new Uint8Array(glyphs);
     const at = module._malloc(bytes.length);
     module.HEAPU8.set(bytes, at);
-    const error = module._page_open_font(at, bytes.length);
+    const error = module._page_open_font(at, bytes.length, language === 'en' ? 1 : 0);
     module._free(at);
     if (error) {
       fail(module.UTF8ToString(error));
       return;
     }
     state.started = true;
+    state.language = language;
+    document.documentElement.lang = language;
     if (replay) {
       const text = new TextDecoder().decode(script);
       const length = module.lengthBytesUTF8(text) + 1;
@@ -219,11 +271,17 @@
     addEventListener('blur', () => {
       lastPad = '';
     });
+    // The high score is saved as the page is left, or hidden (a hidden page
+    // may be closed without another word).
+    addEventListener('pagehide', () => module._page_leaving());
+    document.addEventListener('visibilitychange', () => document.hidden && module._page_leaving());
+    showLanguageSwitch(language);
     module._page_play();
   }
 
   fit();
   addEventListener('resize', fit);
+  languageButton.addEventListener('click', () => languageButton.blur());
   fullscreenButton.addEventListener('click', () => {
     fullscreenButton.blur();
     toggleFullscreen();

@@ -18,4 +18,22 @@ mergeInto(LibraryManager.library, {
   gorimon_toggle_fullscreen: function () {
     Module.gorimonToggleFullscreen();
   },
+  // The browser's storage; a browser that keeps none (or refuses) reads
+  // as empty and fails to write.
+  gorimon_storage_get__deps: ['$stringToNewUTF8'],
+  gorimon_storage_get: function (key) {
+    let value = null;
+    try {
+      value = localStorage.getItem(UTF8ToString(key));
+    } catch (e) {}
+    return value === null ? 0 : stringToNewUTF8(value);
+  },
+  gorimon_storage_set: function (key, value) {
+    try {
+      localStorage.setItem(UTF8ToString(key), UTF8ToString(value));
+      return 1;
+    } catch (e) {
+      return 0;
+    }
+  },
 });

@@ -1,20 +1,24 @@
 // The page host: the game in a browser canvas. The scheduler runs on the
 // page's clock with the window host's rules; between ticks the page sleeps in
 // one setTimeout (nothing runs at a menu that waits). Keys and focus come
-// through html5.h; the canvas, sound, gamepads and loading are web/page.js,
-// reached through web/page_lib.js.
+// through html5.h; the canvas, sound, gamepads, loading, the language and
+// the browser's storage are web/page.js, reached through web/page_lib.js.
 #include <emscripten.h>
 #include <emscripten/eventloop.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "form/tform1.h"
 #include "form/view.h"
+#include "host/page_high_score.h"
 #include "host/page_input.h"
 #include "host/replay.h"
 #include "platform/glyphfile/glyph_file.h"
@@ -27,6 +31,8 @@ void gorimon_set_title(const char* utf8);
 void gorimon_shot(const char* path);
 void gorimon_replay_done(const char* trace, int status, const char* message);
 void gorimon_toggle_fullscreen();
+char* gorimon_storage_get(const char* key);  // malloc'd, or null
+int gorimon_storage_set(const char* key, const char* value);
 }
 
 namespace gorimon {
@@ -52,12 +58,18 @@ class Canvas {
   std::vector<uint32_t> rgba_ = std::vector<uint32_t>(kViewWidth * kViewHeight);
 };
 
+constexpr const char* kHighScoreKey = "gorimon.highScore";
+
 struct Page {
+  Language language = Language::Japanese;
   std::unique_ptr<platform::Font> font;
+  std::unique_ptr<platform::Font> latinFont;  // English only
   PageSound sound;
   platform::KeyState keys;
   platform::Scheduler scheduler{4};
   std::unique_ptr<TForm1> form;
+  std::optional<PageHighScore> highScore;
+  std::optional<HighScoreKeeper> keeper;
   PagePad pad;
   Canvas canvas;
   platform::Surface view{kViewWidth, kViewHeight};
@@ -117,6 +129,7 @@ void Pump() {
   while (page->scheduler.runOneDue(t) >= 0) {
   }
   Present();
+  page->keeper->update(page->form->GameEnded(), page->form->highScore);
   Arm();
 }
 
@@ -170,26 +183,46 @@ using gorimon::page;
 
 extern "C" {
 
-// Reads the glyph file; null, or a message for the page to show.
-EMSCRIPTEN_KEEPALIVE const char* page_open_font(const char* bytes, int length) {
+// Reads the glyph file: the Japanese face, and for English (`english` not
+// 0) the Latin face too. Null, or a message for the page to show.
+EMSCRIPTEN_KEEPALIVE const char* page_open_font(const char* bytes, int length, int english) {
+  using namespace gorimon;
+  const std::string file(bytes, static_cast<size_t>(length));
   std::string error;
-  auto backend = platform::GlyphFileBackend::Read(std::string(bytes, static_cast<size_t>(length)), &error);
-  if (!backend) {
-    gorimon::lastError = "The game's lettering (gorimon.glyphs) is damaged: " + error;
-    return gorimon::lastError.c_str();
+  auto backend = platform::GlyphFileBackend::Read(file, &error, platform::Script::Japanese);
+  std::unique_ptr<platform::GlyphFileBackend> latin;
+  if (backend && english) latin = platform::GlyphFileBackend::Read(file, &error, platform::Script::Latin);
+  if (!backend || (english && !latin)) {
+    lastError = "The game's lettering (gorimon.glyphs) is damaged: " + error;
+    return lastError.c_str();
   }
-  if (!page) page = new gorimon::Page;
+  if (!page) page = new Page;
+  page->language = english ? Language::English : Language::Japanese;
   page->font = std::make_unique<platform::Font>(std::move(backend));
+  if (latin) page->latinFont = std::make_unique<platform::Font>(std::move(latin));
   return nullptr;
 }
 
-// Starts the game on the page's clock.
+// Starts the game on the page's clock, from the high score the browser kept.
 EMSCRIPTEN_KEEPALIVE void page_play() {
   using namespace gorimon;
+  page->highScore.emplace(
+      [] {
+        std::optional<std::string> text;
+        if (char* p = gorimon_storage_get(kHighScoreKey)) {
+          text = p;
+          std::free(p);
+        }
+        return text;
+      },
+      [](const std::string& text) { return gorimon_storage_set(kHighScoreKey, text.c_str()) != 0; }, std::cerr);
+  page->keeper.emplace(*page->highScore);
+  const int saved = page->highScore->load();
   page->start = emscripten_get_now();
   page->scheduler.setNow(0);
-  page->form =
-      std::make_unique<TForm1>(platform::Services{*page->font, page->sound, page->keys, page->scheduler, 1024, 768});
+  page->form = std::make_unique<TForm1>(
+      platform::Services{*page->font, page->sound, page->keys, page->scheduler, 1024, 768, page->latinFont.get()},
+      page->language, saved);
   const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
   emscripten_set_keydown_callback(window, nullptr, EM_FALSE, OnKey);
   emscripten_set_keyup_callback(window, nullptr, EM_FALSE, OnKey);
@@ -197,6 +230,12 @@ EMSCRIPTEN_KEEPALIVE void page_play() {
   emscripten_set_focus_callback(window, nullptr, EM_FALSE, OnFocus);
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
   Pump();
+}
+
+// The page is being left or hidden (a hidden page may never come back): the
+// high score is saved, as the window host saves it at exit.
+EMSCRIPTEN_KEEPALIVE void page_leaving() {
+  if (page && page->form) page->keeper->exiting(page->form->highScore);
 }
 
 // A gamepad's state (standard layout) whenever it changes.
@@ -208,7 +247,8 @@ EMSCRIPTEN_KEEPALIVE void page_pad(uint32_t buttons, double stickX, double stick
 }
 
 // Runs a replay script on a virtual clock, as replay mode does; `shot`
-// lines put the picture on the canvas and hand it to the page.
+// lines put the picture on the canvas and hand it to the page. Like replay
+// mode, it never reads or saves the high score.
 EMSCRIPTEN_KEEPALIVE void page_replay(const char* scriptText) {
   using namespace gorimon;
   std::istringstream in(scriptText);
@@ -221,7 +261,7 @@ EMSCRIPTEN_KEEPALIVE void page_replay(const char* scriptText) {
   }
   std::ostringstream trace, err;
   platform::SilentSound silent;
-  ReplaySession session(*page->font, silent, &trace);
+  ReplaySession session(*page->font, silent, &trace, page->language, page->latinFont.get());
   auto shot = [](const platform::Surface& view, const std::string& path, std::string*) {
     page->canvas.show(view);
     gorimon_shot(path.c_str());

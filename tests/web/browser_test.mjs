@@ -1,6 +1,7 @@
 // The page in Debian's Chromium, headless, served on loopback:
 //   node browser_test.mjs SITE-FOLDER LINUX-GORIMON
-// Plays the real page with real keys, then checks the page's replay mode
+// Plays the real page with real keys, the high score the browser keeps and
+// the language switch, then checks the page's replay mode in both languages
 // against the Linux build pixel for pixel, then the page's failure messages.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -59,27 +60,50 @@ function region(rgb, [x0, y0, x1, y1]) {
   return Buffer.concat(out);
 }
 
-// Linux replay of a script in `work`: the trace, and the shots as files there.
-function linuxReplay(script) {
-  const file = path.join(work, 'script.txt');
+// Linux replay of a script in a folder of `work`: the trace, and the shots
+// as files there.
+function linuxReplay(script, options = [], folder = '.') {
+  const cwd = path.join(work, folder);
+  fs.mkdirSync(cwd, { recursive: true });
+  const file = path.join(cwd, 'script.txt');
   fs.writeFileSync(file, script);
-  return execFileSync(linux, ['--replay', file, '--trace', '-'], { cwd: work, maxBuffer: 1 << 28 }).toString();
+  return execFileSync(linux, [...options, '--replay', file, '--trace', '-'], { cwd, maxBuffer: 1 << 28 }).toString();
 }
+
+// Waits until the canvas in `box` equals the same box of a Linux shot.
+async function waitForShot(page, file, box, ms) {
+  const expected = region(readPng(file).rgb, box);
+  const end = Date.now() + ms;
+  for (;;) {
+    if (region(await canvasRgb(page), box).equals(expected)) return true;
+    if (Date.now() > end) return false;
+    await sleep(50);
+  }
+}
+
+// The game's warnings, not Chromium's advice on canvas readbacks.
+const isOurWarning = (m) => ['warn', 'warning'].includes(m.type()) && m.text().startsWith('gorimon');
+const storage = (page, key) => page.evaluate((k) => localStorage.getItem(k), key);
 
 const RGB = (c) => [c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff];  // the game's 0x00BBGGRR
 const TITLE_BACKGROUND = RGB(0xa0ffa0), TITLE_TEXT = RGB(0x0000ff), MENU_ENTER = RGB(0x0088cc);
 const INTRO_BACKGROUND = RGB(0xffa020), PLAY_BACKGROUND = RGB(0xffa010), PAUSE_TEXT = RGB(0x0000ff);
 const START_CELL = [304, 224, 336, 256];  // the old man's 32 x 32 at (36, 26)
 const PAUSE_BOX = [180, 100, 470, 160];
+const SCORE_ROW = [0, 0, 640, 15];  // SCORE, the game's name, HIGH SCORE; above every cook
+const HIGH_SCORE = 'gorimon.highScore';
 
 const { server, origin } = await serve(site, here);
 const { browser, close } = await launch();
 try {
-  // 1. The real page, played with keys.
+  // 1. The real page, played with keys, from a broken stored high score.
   {
     const page = await browser.newPage();
-    const errors = [], foreign = [];
+    await page.goto(origin + '/test/blank.html');  // the page's origin, before the game runs
+    await page.evaluate((k) => localStorage.setItem(k, 'junk'), HIGH_SCORE);
+    const errors = [], foreign = [], warnings = [];
     page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
+    page.on('console', (m) => isOurWarning(m) && warnings.push(m.text()));
     page.on('pageerror', (e) => errors.push(String(e)));
     page.on('requestfailed', (r) => errors.push('failed: ' + r.url()));
     page.on('response', (r) => r.status() >= 400 && errors.push(r.status() + ' ' + r.url()));
@@ -102,10 +126,14 @@ try {
     check(await waitForCount(page, INTRO_BACKGROUND, [0, 0, 640, 480], (n) => n > 150000, 3000), 'Enter starts the day intro');
     check(silentBefore > 0 && (await waitFor(page, () => gorimon.cuesHeard.includes('3.wav'), 2000)),
       'cues are silent until the first key, then the intro cue plays');
-    // Play begins 40 intro ticks later, the old man on his start cell.
-    linuxReplay('6200 key Enter\n11600 down Right\n12600 shot start.png\n12700 end\n');
+    // Play begins 40 intro ticks later, the old man on his start cell; one
+    // step right stands the pork that the first order asks for.
+    linuxReplay('6200 key Enter\n11000 shot play.png\n11600 down Right\n12600 shot start.png\n12700 end\n');
     const floor = region(readPng(path.join(work, 'start.png')).rgb, START_CELL);
     check(await waitForCount(page, PLAY_BACKGROUND, [0, 380, 280, 450], (n) => n > 5000, 8000), 'play starts after the intro');
+    check(await waitForShot(page, path.join(work, 'play.png'), SCORE_ROW, 1000) &&
+      warnings.length === 1 && /high score/.test(warnings[0]),
+      'a broken stored high score starts from 0 (HIGH SCORE 0 as on Linux) with one console warning: ' + warnings.join('; '));
     let standing = false;  // the first tick draws him
     for (const end = Date.now() + 2000; !standing && Date.now() < end; await sleep(20))
       standing = !region(await canvasRgb(page), START_CELL).equals(floor);
@@ -130,6 +158,8 @@ try {
     for (const end = Date.now() + 3000; !moving && Date.now() < end; await sleep(50))
       moving = !resumed.equals(await canvasRgb(page));
     check(moving, 'and play goes on');
+    check(await waitForShot(page, path.join(work, 'start.png'), SCORE_ROW, 3000),
+      'the pork is served: SCORE 10, HIGH SCORE 10 as on Linux');
     // F11 is fullscreen, never a key of the game.
     await page.keyboard.press('F11');
     check(await waitFor(page, () => document.fullscreenElement !== null, 2000), 'F11 goes fullscreen');
@@ -165,34 +195,64 @@ try {
       document.dispatchEvent(new Event('visibilitychange'));
       window.dispatchEvent(new Event('focus'));
     });
+    check((await storage(page, HIGH_SCORE)) === '10', 'a hidden page keeps its high score in the browser, over the broken one');
     await page.keyboard.press('Escape');
     check(await waitForCount(page, PAUSE_TEXT, PAUSE_BOX, (n) => n < 200, 2000), 'back in view, Esc resumes');
+
+    // The language switch: the game starts again in English, and the
+    // browser remembers the choice and the high score.
+    const before = await page.evaluate(() => {
+      const b = document.getElementById('language'), r = b.getBoundingClientRect();
+      return { text: b.textContent, seen: r.width > 0 && r.height > 0 && getComputedStyle(b).visibility === 'visible' };
+    });
+    check(before.seen && before.text === 'English', 'a visible switch offers English: ' + JSON.stringify(before));
+    await Promise.all([page.waitForNavigation(), page.click('#language')]);
+    check(await waitFor(page, () => window.gorimon.firstFrameMs !== null, 10000), 'the page starts again');
+    const after = await page.evaluate(() => ({ search: location.search, lang: document.documentElement.lang,
+      kept: localStorage.getItem('gorimon.lang'), offer: document.getElementById('language').textContent }));
+    check(after.search === '?lang=en' && after.lang === 'en' && after.kept === 'en' && after.offer === '日本語' &&
+      (await page.title()) === "Gorimon's Ramen Shop", 'in English, remembered, and the switch offers Japanese: ' + JSON.stringify(after));
+    const golden = fs.readFileSync(path.join(here, '../golden/gameover.txt'), 'utf8').split('\n')
+      .filter((l) => /^\d+ /.test(l) && Number(l.split(' ')[0]) < 25100);
+    linuxReplay(golden.join('\n') + '\n25100 shot second-game.png\n25200 end\n', ['--lang', 'en'], 'en');
+    check(await waitForCount(page, MENU_ENTER, [380, 370, 640, 410], (n) => n > 0, 12000), 'the English menu appears');
+    await page.keyboard.press('Enter');
+    check(await waitForShot(page, path.join(work, 'en', 'second-game.png'), SCORE_ROW, 8000),
+      'the kept high score shows in the first score line, in English as on Linux (HIGH SCORE 10)');
     check(errors.length === 0, 'no console error and no failed request' + (errors.length ? ': ' + errors.join('; ') : ''));
     check(foreign.length === 0, 'nothing reaches another host' + (foreign.length ? ': ' + foreign.join(' ') : ''));
     await page.close();
   }
 
-  // 2. The page's replay mode against the Linux build.
-  {
+  // 2. The page's replay mode against the Linux build, in both languages;
+  // it neither reads nor writes the browser's storage (English is the
+  // language kept from part 1, the high score is broken).
+  for (const language of ['ja', 'en']) {
     const page = await browser.newPage();
-    const errors = [];
+    const errors = [], warnings = [];
     page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
+    page.on('console', (m) => isOurWarning(m) && warnings.push(m.text()));
     page.on('pageerror', (e) => errors.push(String(e)));
+    await page.goto(origin + '/test/blank.html');
+    await page.evaluate((k) => localStorage.setItem(k, 'junk'), HIGH_SCORE);
     const script = fs.readFileSync(path.join(here, 'shots.txt'), 'utf8');
-    const trace = linuxReplay(script);
-    await page.goto(origin + '/?replay=test/shots.txt');
-    check(await waitFor(page, () => window.gorimon.replayStatus !== null, 20000), 'the page runs a replay script');
+    const trace = linuxReplay(script, ['--lang', language], language);
+    await page.goto(origin + '/?replay=test/shots.txt' + (language === 'en' ? '&lang=en' : ''));
+    check(await waitFor(page, () => window.gorimon.replayStatus !== null, 20000), `the page runs a replay script (${language})`);
     const result = await page.evaluate(() => ({ status: gorimon.replayStatus, message: gorimon.replayMessage }));
     check(result.status === 0, 'the replay ends well ' + result.message);
     check((await page.evaluate(() => gorimon.trace)) === trace, "the page's trace is the Linux build's, byte for byte");
     for (const line of script.split('\n').filter((l) => / shot /.test(l))) {
       const name = line.split(/\s+/)[2];
-      const expected = readPng(path.join(work, name)).rgb;
+      const expected = readPng(path.join(work, language, name)).rgb;
       const b64 = await page.evaluate((n) => (gorimon.shots[n] ? gorimon.shotBase64(n) : ''), name);
       const actual = rgbaToRgb(Buffer.from(b64, 'base64'));
-      check(actual.equals(expected), `the canvas equals the Linux shot ${name} pixel for pixel`);
+      check(actual.equals(expected), `the canvas equals the Linux shot ${name} (${language}) pixel for pixel`);
     }
-    check(errors.length === 0, 'no console error in replay mode' + (errors.length ? ': ' + errors.join('; ') : ''));
+    check(errors.length === 0 && warnings.length === 0, 'no console error or warning in replay mode: ' + [...errors, ...warnings].join('; '));
+    await page.goto(origin + '/test/blank.html');  // the replay page is left
+    check((await storage(page, HIGH_SCORE)) === 'junk' && (await storage(page, 'gorimon.lang')) === 'en',
+      'replay mode leaves the kept high score and language alone');
     await page.close();
   }
 
