@@ -251,7 +251,6 @@
       return;
     }
     state.started = true;
-    state.language = language;
     document.documentElement.lang = language;
     if (replay) {
       const text = new TextDecoder().decode(script);
