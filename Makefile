@@ -20,7 +20,7 @@ RUN_PACKAGES  := g++ cmake make pkg-config libsdl2-dev libfreetype-dev libfontco
                  fonts-ipafont-gothic fonts-liberation2 libpng-dev libx11-dev
 DEB_PACKAGES  := $(RUN_PACKAGES) dpkg-dev file
 TEST_PACKAGES := $(DEB_PACKAGES) libgtest-dev libbenchmark-dev xvfb xdotool imagemagick \
-                 clang libclang-rt-14-dev bc x11-utils desktop-file-utils appstream groff-base chromium
+                 clang libclang-rt-14-dev bc x11-utils desktop-file-utils appstream groff-base openbox chromium
 # The browser build: Debian's emscripten, whose emcc needs Debian's acorn
 # (found through NODE_PATH); it uses none of SDL, FreeType or libpng.
 WEB_PACKAGES  := emscripten node-acorn python3
@@ -125,7 +125,8 @@ bench-web: test-deps web-deps npm-deps
 	@echo "Node:"; node $(WEB_BUILD)/tick_bench.js $(BUILD)/gorimon.glyphs
 	node bench/page_bench.mjs $(WEB_BUILD)/site
 
-# The replay script parser under libFuzzer (clang), for FUZZ_SECONDS.
+# The replay script parser under libFuzzer (clang), for FUZZ_SECONDS. Inputs
+# reach 8 KB, past the 4096-byte line limit (the target checks that).
 fuzz: test-deps
 	$(MAKE) --no-print-directory fuzz-run
 
@@ -133,7 +134,7 @@ fuzz-run:
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DGORIMON_FUZZ=ON -DGORIMON_WERROR=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	mkdir -p $(FUZZ_BUILD)/corpus && cp fuzz/corpus/* $(FUZZ_BUILD)/corpus/
-	$(FUZZ_BUILD)/fuzz/fuzz_script -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -print_final_stats=1 \
+	$(FUZZ_BUILD)/fuzz/fuzz_script -max_total_time=$(FUZZ_SECONDS) -max_len=8192 -print_final_stats=1 \
 	  $(FUZZ_BUILD)/corpus >$(FUZZ_BUILD)/fuzz.log 2>&1; status=$$?; tail -12 $(FUZZ_BUILD)/fuzz.log; exit $$status
 
 format:

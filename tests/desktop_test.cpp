@@ -7,6 +7,7 @@
 
 #include "host/input.h"
 #include "host/options.h"
+#include "host/placement.h"
 
 using gorimon::Options;
 
@@ -37,6 +38,8 @@ TEST(Options, CommandLines) {
       {{"--scale"}, false, Options::Window, 1, false, "needs a value"},
       {{"--replay"}, false, Options::Window, 1, false, "needs a value"},
       {{"--trace", "t"}, false, Options::Window, 1, false, "goes with --replay"},
+      {{"--replay", "s", "--trace", ""}, false, Options::Window, 1, false, "--trace needs a file name"},
+      {{"--replay", ""}, false, Options::Window, 1, false, "--replay needs a script file name"},
       {{"--replay", "s", "--scale", "2"}, false, Options::Window, 1, false, "without a window"},
       {{"--frobnicate"}, false, Options::Window, 1, false, "unknown option"},
       {{"play"}, false, Options::Window, 1, false, "unknown option"},
@@ -64,6 +67,35 @@ TEST(Scaling, LargestWholeFactorThatFits) {
   } cases[] = {{640, 480, 1},   {1279, 960, 1},  {1280, 960, 2}, {1920, 1080, 2}, {2560, 1440, 3},
                {3840, 2160, 4}, {5120, 2880, 6}, {300, 200, 1},  {1280, 479, 1}};
   for (const Case& c : cases) EXPECT_EQ(gorimon::FitScale(c.w, c.h), c.k) << c.w << "x" << c.h;
+}
+
+TEST(Scaling, TheWindowFitsTheScreen) {
+  using gorimon::Area;
+  // The form as the game centres its 644 x 480 frame on each screen.
+  struct Case {
+    int asked;
+    Area usable;
+    int scale, x, y;
+  } cases[] = {
+      {1, {0, 0, 1024, 768}, 1, 190, 144},   // as designed
+      {2, {0, 0, 1600, 1200}, 2, 160, 120},  // the same centre, doubled
+      {3, {0, 0, 1280, 1024}, 2, 0, 32},     // 3 would hang off: 2 fits
+      {8, {0, 0, 1280, 1024}, 2, 0, 32},     // the largest that fits
+      {8, {0, 0, 3840, 2160}, 4, 640, 120},  // 4K: 4 is the most
+      {2, {0, 40, 1280, 984}, 2, 0, 40},     // a panel on top: pushed below it
+      {2, {64, 0, 1344, 1024}, 2, 64, 32},   // a panel on the left
+      {1, {0, 0, 600, 400}, 1, 0, 0},        // a screen smaller than the window
+  };
+  for (const Case& c : cases) {
+    const Area screen{0, 0, c.usable.x + c.usable.w, c.usable.y + c.usable.h};
+    const Area form{screen.w / 2 - 322, screen.h / 2 - 240, 644, 480};
+    gorimon::Placement p = gorimon::PlaceWindow(c.asked, form, c.usable);
+    EXPECT_EQ(p.scale, c.scale) << c.asked << " on " << c.usable.w << "x" << c.usable.h;
+    EXPECT_EQ(p.window.x, c.x) << c.asked << " on " << c.usable.w << "x" << c.usable.h;
+    EXPECT_EQ(p.window.y, c.y) << c.asked << " on " << c.usable.w << "x" << c.usable.h;
+    EXPECT_EQ(p.window.w, 640 * c.scale);
+    EXPECT_EQ(p.window.h, 480 * c.scale);
+  }
 }
 
 TEST(Keys, KeyboardMapping) {

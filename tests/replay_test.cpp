@@ -49,7 +49,7 @@ Outcome Replay(const std::string& script, const std::string& extra = "--trace -"
 
 TEST(Script, BadScriptsNameTheLine) {
   struct Case {
-    const char* script;
+    std::string script;
     int line;
     const char* words;
   } cases[] = {
@@ -65,7 +65,12 @@ TEST(Script, BadScriptsNameTheLine) {
       {"0 end now\n", 1, "too many arguments"},
       {"# fine\n\n1.5 key Enter\n2 end\n", 3, "not a whole number"},
       {"-4 key Enter\n2 end\n", 1, "not a whole number"},
-      {"99999999999999999999 end\n", 1, "not a whole number"},
+      {"99999999999999999999 end\n", 1, "out of range"},
+      {"4294967296 end\n", 1, "out of range (at most 4294967295 ms"},
+      {"6200 key Space\n9007199254740992 end\n", 2, "out of range"},
+      {"1e3 end\n", 1, "not a whole number"},
+      {"0 key Esc\n" + std::string(4097, '#') + "\n1 end\n", 2, "longer than 4096 bytes"},
+      {"0 shot " + std::string(5000, 'a') + ".png\n1 end\n", 1, "longer than 4096 bytes"},
       {"10 key Esc\n9 key Esc\n20 end\n", 2, "earlier than the line before"},
       {"0 key Esc\n", 2, "no 'end'"},
       {"", 1, "no 'end'"},
@@ -77,10 +82,61 @@ TEST(Script, BadScriptsNameTheLine) {
     std::istringstream in(c.script);
     std::vector<ScriptLine> lines;
     ScriptError error;
-    ASSERT_FALSE(ParseScript(in, &lines, &error)) << c.script;
-    EXPECT_EQ(error.lineNumber, c.line) << c.script;
-    EXPECT_NE(error.message.find(c.words), std::string::npos) << c.script << " -> " << error.message;
+    ASSERT_FALSE(ParseScript(in, &lines, &error)) << c.script.substr(0, 80);
+    EXPECT_EQ(error.lineNumber, c.line) << c.script.substr(0, 80);
+    EXPECT_NE(error.message.find(c.words), std::string::npos) << c.script.substr(0, 80) << " -> " << error.message;
   }
+}
+
+TEST(Script, LimitsHoldAtTheirEdges) {
+  // The longest line and the latest time that are still good.
+  std::string comment = "# " + std::string(4094, '-');
+  std::istringstream in(comment + "\n4294967295 end\n");
+  std::vector<ScriptLine> lines;
+  ScriptError error;
+  ASSERT_TRUE(ParseScript(in, &lines, &error)) << error.message;
+  EXPECT_EQ(lines.back().t, 4294967295);
+}
+
+namespace {
+
+// Any number of newlines, then a tail, without holding them all at once.
+class Newlines : public std::streambuf {
+ public:
+  Newlines(uint64_t count, std::string tail) : left_(count), tail_(std::move(tail)) {}
+
+ private:
+  int_type underflow() override {
+    if (left_ > 0) {
+      size_t n = static_cast<size_t>(std::min<uint64_t>(left_, block_.size()));
+      left_ -= n;
+      setg(block_.data(), block_.data(), block_.data() + n);
+    } else if (!tail_.empty()) {
+      shown_ = std::move(tail_);
+      tail_.clear();
+      setg(shown_.data(), shown_.data(), shown_.data() + shown_.size());
+    } else {
+      return traits_type::eof();
+    }
+    return traits_type::to_int_type(*gptr());
+  }
+  std::vector<char> block_ = std::vector<char>(1 << 16, '\n');
+  uint64_t left_;
+  std::string tail_, shown_;
+};
+
+}  // namespace
+
+TEST(Script, LineNumbersGoPastTwoBillion) {
+  // 2^31 blank lines: an int line counter would overflow here.
+  const uint64_t blank = uint64_t(1) << 31;
+  Newlines source(blank, "5 end\n6 key Esc\n");
+  std::istream in(&source);
+  std::vector<ScriptLine> lines;
+  ScriptError error;
+  ASSERT_FALSE(ParseScript(in, &lines, &error));
+  EXPECT_EQ(static_cast<uint64_t>(error.lineNumber), blank + 2) << error.message;
+  EXPECT_NE(error.message.find("nothing may follow"), std::string::npos) << error.message;
 }
 
 TEST(Script, GoodScript) {

@@ -1,7 +1,10 @@
 // Entry point: the window by default, or replay mode.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <iostream>
+#include <string>
 
 #include "host/options.h"
 #include "host/replay.h"
@@ -11,6 +14,20 @@
 #ifndef GORIMON_VERSION
 #define GORIMON_VERSION "0.0"
 #endif
+
+namespace {
+
+// Help and version go to standard output: a full disk or a closed stream
+// there is an error, as it is for any tool whose output is its work.
+int Print(const std::string& text) {
+  if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "gorimon: cannot write to standard output: %s\n", std::strerror(errno));
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -22,8 +39,8 @@ int main(int argc, char** argv) {
   }
   try {
     switch (options.mode) {
-      case gorimon::Options::Help: std::printf("%s%s", gorimon::Synopsis(), gorimon::Usage()); return 0;
-      case gorimon::Options::Version: std::printf("gorimon %s\n", GORIMON_VERSION); return 0;
+      case gorimon::Options::Help: return Print(std::string(gorimon::Synopsis()) + gorimon::Usage());
+      case gorimon::Options::Version: return Print("gorimon " GORIMON_VERSION "\n");
       case gorimon::Options::Replay:
         return gorimon::RunReplay(
             options.script, options.trace, std::cerr,

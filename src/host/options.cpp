@@ -56,9 +56,17 @@ bool ParseOptions(const std::vector<std::string>& args, Options* out, std::strin
       if (o.mode != Options::Help) o.mode = Options::Version;
     } else if (a == "--replay") {
       if (!value(&o.script)) return false;
+      if (o.script.empty()) {
+        *error = "--replay needs a script file name ('-' for standard input)";
+        return false;
+      }
       sawReplay = true;
     } else if (a == "--trace") {
       if (!value(&o.trace)) return false;
+      if (o.trace.empty()) {
+        *error = "--trace needs a file name ('-' for standard output)";
+        return false;
+      }
       sawTrace = true;
     } else if (a == "--scale") {
       std::string v;

@@ -1,11 +1,17 @@
 #include "host/replay.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iostream>
-#include <sstream>
+#include <optional>
+#include <ostream>
+#include <system_error>
 
 #include "form/view.h"
+#include "host/out_file.h"
 #include "platform/png.h"
 
 namespace gorimon {
@@ -175,27 +181,65 @@ int RunScript(ReplaySession& session, const std::vector<ScriptLine>& script, con
   return 0;
 }
 
+namespace {
+
+// Reads and parses the script; false with the message written.
+bool ReadScript(const std::string& path, std::vector<ScriptLine>* script, std::optional<FileId>* id,
+                std::ostream& err) {
+  const std::string shown = path == "-" ? "<stdin>" : path;
+  int fd = 0;
+  if (path != "-") {
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      err << "gorimon: cannot open the replay script " << path << ": " << std::strerror(errno) << "\n";
+      return false;
+    }
+  }
+  *id = IdOfFd(fd);
+  ScriptError error;
+  bool ok = ParseScript([fd](char* buf, size_t n) { return read(fd, buf, n); }, script, &error);
+  if (fd != 0) close(fd);
+  if (ok) return true;
+  if (error.readError)
+    err << "gorimon: cannot read the replay script " << shown << ": " << std::strerror(error.readError) << "\n";
+  else
+    err << "gorimon: " << shown << ":" << error.lineNumber << ": " << error.message << "\n";
+  return false;
+}
+
+// Nothing may write over the script, and a shot may not write over the
+// trace: true when some output names the script or the trace.
+bool OutputsCollide(const std::vector<ScriptLine>& script, std::optional<FileId> scriptId,
+                    std::optional<FileId> traceId, const std::string& traceShown, std::ostream& err) {
+  if (traceId && traceId == scriptId) {
+    err << "gorimon: the trace " << traceShown << " is the replay script: it would be overwritten\n";
+    return true;
+  }
+  for (const ScriptLine& line : script) {
+    if (line.verb != ScriptLine::Shot) continue;
+    std::optional<FileId> shot = IdOfPath(line.path);
+    if (!shot) continue;
+    if (shot == scriptId) {
+      err << "gorimon: line " << line.lineNumber << ": the shot " << line.path
+          << " is the replay script: it would be overwritten\n";
+      return true;
+    }
+    if (shot == traceId) {
+      err << "gorimon: line " << line.lineNumber << ": the shot " << line.path << " is also the trace " << traceShown
+          << "\n";
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 int RunReplay(const std::string& scriptPath, const std::string& tracePath, std::ostream& err,
               const FontOpener& openFont, Language language) {
   std::vector<ScriptLine> script;
-  ScriptError error;
-  {
-    std::ifstream file;
-    std::istream* in = &std::cin;
-    if (scriptPath != "-") {
-      file.open(scriptPath, std::ios::binary);
-      if (!file) {
-        err << "gorimon: cannot open the replay script " << scriptPath << ": " << std::strerror(errno) << "\n";
-        return 2;
-      }
-      in = &file;
-    }
-    if (!ParseScript(*in, &script, &error)) {
-      err << "gorimon: " << (scriptPath == "-" ? "<stdin>" : scriptPath) << ":" << error.lineNumber << ": "
-          << error.message << "\n";
-      return 2;
-    }
-  }
+  std::optional<FileId> scriptId;
+  if (!ReadScript(scriptPath, &script, &scriptId, err)) return 2;
 
   std::string fontError;
   std::unique_ptr<platform::Font> font = openFont(platform::Script::Japanese, &fontError);
@@ -206,28 +250,51 @@ int RunReplay(const std::string& scriptPath, const std::string& tracePath, std::
     return 1;
   }
 
-  std::ofstream traceFile;
-  std::ostream* trace = nullptr;
+  // The trace file is opened, not emptied, until it is known to be no other
+  // file of the run; if it is, a file made just now goes again.
+  const std::string traceShown = tracePath == "-" ? "(standard output)" : tracePath;
+  int traceFd = -1;
+  bool madeTrace = false;
   if (tracePath == "-") {
-    trace = &std::cout;
+    traceFd = 1;
   } else if (!tracePath.empty()) {
-    traceFile.open(tracePath, std::ios::binary);
-    if (!traceFile) {
+    struct stat st;
+    madeTrace = lstat(tracePath.c_str(), &st) != 0;
+    traceFd = open(tracePath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (traceFd < 0) {
       err << "gorimon: cannot write the trace " << tracePath << ": " << std::strerror(errno) << "\n";
       return 1;
     }
-    trace = &traceFile;
+  }
+  struct TraceFile {
+    int fd;
+    ~TraceFile() {
+      if (fd > 1) close(fd);
+    }
+  } traceFile{traceFd};
+  if (OutputsCollide(script, scriptId, traceFd >= 0 ? IdOfFd(traceFd) : std::nullopt, traceShown, err)) {
+    if (madeTrace) unlink(tracePath.c_str());
+    return 2;
+  }
+  if (traceFd > 1 && IdOfFd(traceFd) && ftruncate(traceFd, 0) != 0) {
+    err << "gorimon: cannot write the trace " << tracePath << ": " << std::strerror(errno) << "\n";
+    return 1;
   }
 
-  platform::SilentSound sound;
-  ReplaySession session(*font, sound, trace, language, latinFont.get());
-  auto writePng = [](const platform::Surface& view, const std::string& path, std::string* message) {
-    return platform::WritePng(view, path, message);
-  };
-  if (int status = RunScript(session, script, writePng, err)) return status;
-  if (trace) trace->flush();
-  if (trace && !*trace) {
-    err << "gorimon: the trace could not be written\n";
+  FdOutBuf traceBuf(traceFd);
+  std::ostream traceStream(&traceBuf);
+  traceStream.exceptions(std::ios::badbit);  // a failed write ends the run there
+  std::ostream* trace = traceFd >= 0 ? &traceStream : nullptr;
+  try {
+    platform::SilentSound sound;
+    ReplaySession session(*font, sound, trace, language, latinFont.get());
+    auto writePng = [](const platform::Surface& view, const std::string& path, std::string* message) {
+      return platform::WritePng(view, path, message);
+    };
+    if (int status = RunScript(session, script, writePng, err)) return status;
+    if (trace) trace->flush();
+  } catch (const std::system_error& e) {
+    err << "gorimon: cannot write the trace " << traceShown << ": " << e.code().message() << "\n";
     return 1;
   }
   return 0;

@@ -48,7 +48,8 @@ class ReplaySession {
 using ShotWriter = std::function<bool(const platform::Surface& view, const std::string& path, std::string* error)>;
 
 // Runs the lines of a parsed script on `session`: 0 on success, 1 when a
-// shot cannot be written (the message goes to `err`).
+// shot cannot be written (the message goes to `err`). What the session's
+// trace stream throws passes through.
 int RunScript(ReplaySession& session, const std::vector<ScriptLine>& script, const ShotWriter& shot, std::ostream& err);
 
 // The host's font for a script (the Latin face only for English): nullptr

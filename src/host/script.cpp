@@ -1,6 +1,8 @@
 #include "host/script.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <istream>
 #include <iterator>
 
@@ -9,8 +11,6 @@
 namespace gorimon {
 
 namespace {
-
-constexpr int64_t kMaxTime = int64_t(1) << 53;  // beyond any game, still exact in JSON
 
 struct Named {
   const char* name;
@@ -38,18 +38,84 @@ std::vector<std::string> SplitWords(const std::string& line) {
   return words;
 }
 
+enum class Number { kGood, kNotWhole, kTooLarge };
+
 // Whole decimal number within [0, limit]; no sign, no other characters.
-bool ParseNumber(const std::string& s, int64_t limit, int64_t* out) {
-  if (s.empty() || s.size() > 18) return false;
+Number ParseNumber(const std::string& s, int64_t limit, int64_t* out) {
+  if (s.empty()) return Number::kNotWhole;
   int64_t v = 0;
   for (char c : s) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + (c - '0');
+    if (c < '0' || c > '9') return Number::kNotWhole;
+    if (v <= limit) v = v * 10 + (c - '0');  // past the limit it only has to stay there
   }
-  if (v > limit) return false;
+  if (v > limit) return Number::kTooLarge;
   *out = v;
-  return true;
+  return Number::kGood;
 }
+
+// Reads a script a block at a time, a line at most kMaxScriptLineBytes long.
+// Runs of empty lines are counted in one sweep, so that even billions of
+// them pass quickly.
+class LineReader {
+ public:
+  enum Result { kLine, kTooLong, kEnd, kFailed };
+
+  explicit LineReader(const ScriptSource& read) : read_(read) {}
+
+  // The next line that is not empty, without its newline.
+  Result next(std::string* line) {
+    line->clear();
+    for (;;) {
+      if (pos_ == end_ && !fill()) return error_ ? kFailed : kEnd;
+      size_t start = pos_;
+      constexpr uint64_t kEight = 0x0A0A0A0A0A0A0A0Aull;  // eight newlines
+      for (uint64_t word; end_ - pos_ >= 8 && (std::memcpy(&word, &buf_[pos_], 8), word == kEight);) pos_ += 8;
+      while (pos_ < end_ && buf_[pos_] == '\n') ++pos_;
+      number_ += static_cast<int64_t>(pos_ - start);
+      if (pos_ < end_) break;
+    }
+    ++number_;
+    for (;;) {
+      const char* from = buf_.data() + pos_;
+      const void* newline = std::memchr(from, '\n', end_ - pos_);
+      size_t n = newline ? static_cast<size_t>(static_cast<const char*>(newline) - from) : end_ - pos_;
+      if (line->size() + n > kMaxScriptLineBytes) return kTooLong;
+      line->append(from, n);
+      pos_ += n;
+      if (newline) {
+        ++pos_;
+        return kLine;
+      }
+      if (!fill()) return error_ ? kFailed : kLine;  // the last line has no newline
+    }
+  }
+  int64_t number() const { return number_; }
+  int error() const { return error_; }
+
+ private:
+  // Never reads again after the end: a terminal would wait for more.
+  bool fill() {
+    pos_ = end_ = 0;
+    while (!done_) {
+      ssize_t got = read_(buf_.data(), buf_.size());
+      if (got > 0) {
+        end_ = static_cast<size_t>(got);
+        return true;
+      }
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) error_ = errno;
+      done_ = true;
+    }
+    return false;
+  }
+
+  const ScriptSource& read_;
+  std::vector<char> buf_ = std::vector<char>(size_t(1) << 16);
+  size_t pos_ = 0, end_ = 0;
+  int64_t number_ = 0;
+  int error_ = 0;
+  bool done_ = false;
+};
 
 bool Lookup(const Named* table, size_t n, const std::string& word, int* out) {
   for (size_t i = 0; i < n; ++i)
@@ -77,10 +143,11 @@ std::string Shown(const std::string& word) {
 
 }  // namespace
 
-bool ParseScript(std::istream& in, std::vector<ScriptLine>* out, ScriptError* error) {
+bool ParseScript(const ScriptSource& read, std::vector<ScriptLine>* out, ScriptError* error) {
   out->clear();
+  LineReader reader(read);
   std::string raw;
-  int number = 0;
+  int64_t number = 0;
   int64_t last = 0;
   bool ended = false;
   auto fail = [&](const std::string& message) {
@@ -88,14 +155,30 @@ bool ParseScript(std::istream& in, std::vector<ScriptLine>* out, ScriptError* er
     error->message = message;
     return false;
   };
-  while (std::getline(in, raw)) {
-    ++number;
+  for (;;) {
+    LineReader::Result got = reader.next(&raw);
+    number = reader.number();
+    if (got == LineReader::kTooLong)
+      return fail("the line is longer than " + std::to_string(kMaxScriptLineBytes) + " bytes");
+    if (got == LineReader::kFailed) {
+      error->lineNumber = 0;
+      error->readError = reader.error();
+      error->message = std::string("the script could not be read: ") + std::strerror(reader.error());
+      return false;
+    }
+    if (got == LineReader::kEnd) break;
     std::vector<std::string> w = SplitWords(raw);
     if (w.empty() || w[0][0] == '#') continue;
     if (ended) return fail("nothing may follow 'end'");
     ScriptLine line{};
     line.lineNumber = number;
-    if (!ParseNumber(w[0], kMaxTime, &line.t)) return fail("the time " + Shown(w[0]) + " is not a whole number of ms");
+    switch (ParseNumber(w[0], kMaxScriptTimeMs, &line.t)) {
+      case Number::kGood: break;
+      case Number::kNotWhole: return fail("the time " + Shown(w[0]) + " is not a whole number of ms");
+      case Number::kTooLarge:
+        return fail("the time " + Shown(w[0]) + " is out of range (at most " + std::to_string(kMaxScriptTimeMs) +
+                    " ms, about 49.7 days)");
+    }
     if (line.t < last) return fail("the time " + w[0] + " is earlier than the line before");
     last = line.t;
     if (w.size() < 2) return fail("a verb must follow the time");
@@ -123,7 +206,7 @@ bool ParseScript(std::istream& in, std::vector<ScriptLine>* out, ScriptError* er
       case ScriptLine::Key: {
         int64_t code;
         if (!Lookup(kTypedKeys, std::size(kTypedKeys), arg, &line.value)) {
-          if (!ParseNumber(arg, 255, &code)) return fail("unknown key " + Shown(arg));
+          if (ParseNumber(arg, 255, &code) != Number::kGood) return fail("unknown key " + Shown(arg));
           line.value = static_cast<int>(code);
         }
         break;
@@ -145,12 +228,24 @@ bool ParseScript(std::istream& in, std::vector<ScriptLine>* out, ScriptError* er
     }
     out->push_back(std::move(line));
   }
-  if (in.bad()) return fail("the script could not be read");
   if (!ended) {
     ++number;
     return fail("the script has no 'end' line");
   }
   return true;
+}
+
+bool ParseScript(std::istream& in, std::vector<ScriptLine>* out, ScriptError* error) {
+  return ParseScript(
+      [&in](char* buf, size_t n) -> ssize_t {
+        in.read(buf, static_cast<std::streamsize>(n));
+        if (in.gcount() == 0 && in.bad()) {
+          errno = EIO;
+          return -1;
+        }
+        return in.gcount();
+      },
+      out, error);
 }
 
 }  // namespace gorimon

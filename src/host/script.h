@@ -1,27 +1,43 @@
 // The replay script language: one event a line, `<ms> <verb> [<argument>]`.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
 namespace gorimon {
 
+// A line longer than this is a bad script: reading stops there, so an
+// endless or huge line costs no more than this much memory.
+constexpr size_t kMaxScriptLineBytes = 4096;
+// The latest time a script may name: 2^32 - 1 ms, about 49.7 days.
+constexpr int64_t kMaxScriptTimeMs = 4294967295;
+
 struct ScriptLine {
   enum Verb { Key, Down, Up, Focus, Shot, End } verb;
   int64_t t = 0;
   int value = 0;     // key code, virtual key, or focus on (1) / off (0)
   std::string path;  // shot
-  int lineNumber = 0;
+  int64_t lineNumber = 0;
 };
 
 struct ScriptError {
-  int lineNumber = 0;
+  int64_t lineNumber = 0;
   std::string message;
+  int readError = 0;  // an errno value when the script could not be read; no line then
 };
 
+// Where a script's bytes come from: fills buf with up to n bytes and returns
+// how many, 0 at the end, or -1 with errno set.
+using ScriptSource = std::function<ssize_t(char* buf, size_t n)>;
+
 // Parses a whole script; on the first fault returns false with its line.
+bool ParseScript(const ScriptSource& read, std::vector<ScriptLine>* out, ScriptError* error);
 bool ParseScript(std::istream& in, std::vector<ScriptLine>* out, ScriptError* error);
 
 }  // namespace gorimon

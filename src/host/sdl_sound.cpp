@@ -1,9 +1,13 @@
 #include "host/sdl_sound.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #ifndef GORIMON_DATA_DIR
@@ -14,7 +18,61 @@ namespace platform {
 
 namespace {
 
-bool IsFile(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
+// Room for converting a cue: 8-bit samples at a low rate grow many times
+// over on their way to a 48 kHz float device.
+constexpr size_t kMaxCueConvertBytes = size_t(64) << 20;
+
+// Only a regular file is a cue: opening a FIFO would wait for a writer.
+bool IsFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), R_OK) == 0;
+}
+
+// The whole file, if it is a regular file of at most kMaxCueFileBytes. Opened
+// without blocking, in case it became a FIFO since it was found.
+bool ReadCueFile(const std::string& path, std::vector<Uint8>* out) {
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxCueFileBytes;
+  if (ok) {
+    out->resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    while (ok && got < out->size()) {
+      ssize_t n = read(fd, out->data() + got, out->size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      ok = n > 0;
+      if (ok) got += static_cast<size_t>(n);
+    }
+  }
+  close(fd);
+  return ok;
+}
+
+// Audio libraries report a missing sound card on standard error, a line for
+// everything they tried; the host says it once instead. Standard error goes
+// to /dev/null while the device is looked for.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = fcntl(2, F_DUPFD_CLOEXEC, 0);
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, 2);
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, 2);
+    close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
 
 std::string ExecutableFolder() {
   char buf[PATH_MAX];
@@ -46,17 +104,20 @@ std::string FindCue(const std::string& name, const std::vector<std::string>& fol
 SdlSound::SdlSound() : folders_(CueFolders()) {
   // A cut-off file is a broken file: the alert plays, not half a cue.
   SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "verystrict");
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-  SDL_AudioSpec want{};
-  want.freq = 22050;
-  want.format = AUDIO_S16SYS;
-  want.channels = 1;
-  want.samples = 1024;
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &deviceFormat_,
-                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
-  if (device_ == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return;
+  {
+    QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    SDL_AudioSpec want{};
+    want.freq = 22050;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 1024;
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &deviceFormat_,
+                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    if (device_ == 0) {
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      return;
+    }
   }
   // The alert: a short two-step square beep, made once in the device format.
   const int n = deviceFormat_.freq / 6;
@@ -81,9 +142,25 @@ SdlSound::SdlSound() : folders_(CueFolders()) {
     }
   }
   SDL_PauseAudioDevice(device_, 0);
+  // An SDL thread, so that SDL frees what it keeps per thread (the error
+  // text of a broken file) when the thread ends.
+  thread_ = SDL_CreateThread(RunCueThread, "gorimon cues", this);
+  if (!thread_) {  // no way to play without blocking: silence
+    SDL_CloseAudioDevice(device_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    device_ = 0;
+  }
 }
 
 SdlSound::~SdlSound() {
+  if (thread_) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    SDL_WaitThread(thread_, nullptr);
+  }
   if (device_ != 0) {
     SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -91,20 +168,27 @@ SdlSound::~SdlSound() {
 }
 
 bool SdlSound::load(const std::string& path, std::vector<Uint8>* out) const {
+  std::vector<Uint8> file;
+  if (!ReadCueFile(path, &file)) return false;
   SDL_AudioSpec fileFormat;
   Uint8* data = nullptr;
   Uint32 len = 0;
-  if (!SDL_LoadWAV(path.c_str(), &fileFormat, &data, &len)) return false;
+  if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1, &fileFormat, &data, &len))
+    return false;
+  file = {};
   bool ok = false;
   SDL_AudioCVT cvt;
-  if (len > 0 && SDL_BuildAudioCVT(&cvt, fileFormat.format, fileFormat.channels, fileFormat.freq, deviceFormat_.format,
-                                   deviceFormat_.channels, deviceFormat_.freq) >= 0) {
+  if (len > 0 &&
+      SDL_BuildAudioCVT(&cvt, fileFormat.format, fileFormat.channels, fileFormat.freq, deviceFormat_.format,
+                        deviceFormat_.channels, deviceFormat_.freq) >= 0 &&
+      static_cast<size_t>(len) * static_cast<size_t>(cvt.len_mult) <= kMaxCueConvertBytes) {
     std::vector<Uint8> buf(static_cast<size_t>(len) * static_cast<size_t>(cvt.len_mult));
     std::memcpy(buf.data(), data, len);
     cvt.len = static_cast<int>(len);
     cvt.buf = buf.data();
     if (cvt.needed == 0 || SDL_ConvertAudio(&cvt) == 0) {
       buf.resize(static_cast<size_t>(cvt.needed ? cvt.len_cvt : cvt.len));
+      buf.shrink_to_fit();  // the room conversion needed goes back
       *out = std::move(buf);
       ok = !out->empty();
     }
@@ -115,19 +199,50 @@ bool SdlSound::load(const std::string& path, std::vector<Uint8>* out) const {
 
 void SdlSound::play(const std::string& name) {
   if (device_ == 0) return;
-  std::string path = FindCue(name, folders_);
-  const std::vector<Uint8>* samples = nullptr;
-  auto it = cache_.find(path);
-  if (it != cache_.end()) {
-    samples = &it->second;
-  } else {
-    std::vector<Uint8> data;
-    if (load(path, &data)) samples = &cache_.emplace(path, std::move(data)).first->second;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    asked_ = name;  // a cue asked for earlier and not yet started is cut before it begins
   }
-  lastWasAlert_ = samples == nullptr;
-  if (!samples) samples = &alert_;
-  SDL_ClearQueuedAudio(device_);
-  if (!samples->empty()) SDL_QueueAudio(device_, samples->data(), static_cast<Uint32>(samples->size()));
+  wake_.notify_one();
+}
+
+bool SdlSound::lastWasAlert() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  settled_.wait(lock, [this] { return !asked_ && !busy_; });
+  return lastWasAlert_;
+}
+
+int SdlSound::RunCueThread(void* self) {
+  static_cast<SdlSound*>(self)->work();
+  return 0;
+}
+
+// The cue thread: finds, loads (once) and starts the latest cue asked for.
+void SdlSound::work() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return stop_ || asked_; });
+    if (stop_) return;
+    std::string name = std::move(*asked_);
+    asked_.reset();
+    busy_ = true;
+    lock.unlock();
+    std::string path = FindCue(name, folders_);
+    auto it = cache_.find(path);
+    if (it == cache_.end()) {
+      std::vector<Uint8> data;
+      if (load(path, &data)) it = cache_.emplace(path, std::move(data)).first;
+    }
+    lock.lock();
+    busy_ = false;
+    if (!asked_) {  // not overtaken by a newer cue while this one loaded
+      lastWasAlert_ = it == cache_.end();
+      const std::vector<Uint8>& samples = lastWasAlert_ ? alert_ : it->second;
+      SDL_ClearQueuedAudio(device_);
+      if (!samples.empty()) SDL_QueueAudio(device_, samples.data(), static_cast<Uint32>(samples.size()));
+      settled_.notify_all();
+    }
+  }
 }
 
 }  // namespace platform

@@ -19,8 +19,11 @@
 #include "gfx/sheets.h"
 #include "host/high_score.h"
 #include "host/input.h"
+#include "host/lost_window.h"
+#include "host/placement.h"
 #include "host/sdl_sound.h"
 #include "host/x11_props.h"
+#include "host/signals.h"
 #include "platform/freetype/freetype_face.h"
 
 namespace gorimon {
@@ -155,20 +158,22 @@ struct Stats {
 class SdlVideo {
  public:
   SdlVideo() {
-    // Xlib's default handler ends the process on any protocol error, even a
-    // harmless one at shutdown (a wake-up sent to a window just destroyed).
-    // Installed before SDL starts, so SDL chains to it and puts it back, not
-    // the default, when it shuts down.
-    XSetErrorHandler([](Display*, XErrorEvent* e) {
-      std::fprintf(stderr, "gorimon: X error %d (request %d) ignored\n", e->error_code, e->request_code);
-      return 0;
-    });
+    InstallXErrorHandler();  // before SDL starts: see there
+    // An X display that cannot be reached is named here: SDL would go on to
+    // other drivers, whose libraries print lines of their own, and then
+    // report no display at all.
+    const char* x = SDL_getenv("DISPLAY");
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (x && *x && !SDL_getenv("WAYLAND_DISPLAY") && (!asked || !std::strcmp(asked, "x11"))) {
+      Display* dpy = XOpenDisplay(nullptr);
+      if (!dpy) throw StartupError{std::string("cannot open the X display '") + x + "'", false};
+      XCloseDisplay(dpy);
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
-      throw StartupError{std::string("no display: ") + SDL_GetError() + " (is DISPLAY set?)", false};
+      throw StartupError{std::string("no display: ") + SDL_GetError() + (x ? "" : " (is DISPLAY set?)"), false};
     // Without a display SDL quietly picks an invisible driver: that is no
     // display to us, unless someone asked for it by name.
     const char* driver = SDL_GetCurrentVideoDriver();
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if (driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")) &&
         !(asked && !std::strcmp(asked, driver))) {
       SDL_Quit();
@@ -190,8 +195,12 @@ class SdlVideo {
 class WindowHost {
  public:
   WindowHost(const WindowOptions& options, Language language, platform::Font& font, platform::Font* latinFont,
-             Stats& stats)
-      : stats_(stats), sound_(std::make_unique<platform::SdlSound>()), fullscreen_(options.fullscreen) {
+             Stats& stats, QuitSignals& signals)
+      : stats_(stats),
+        signals_(signals),
+        sound_(std::make_unique<platform::SdlSound>()),
+        fullscreen_(options.fullscreen) {
+    if (!sound_->hasDevice()) std::fprintf(stderr, "gorimon: no sound device found: the game runs silent\n");
     SDL_DisplayMode mode;
     int screenW = 1024, screenH = 768;
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
@@ -206,35 +215,55 @@ class WindowHost {
     }
     form_ = std::make_unique<TForm1>(platform::Services{font, *sound_, keys_, scheduler_, screenW, screenH, latinFont},
                                      language, highScore_ ? highScore_->load() : 0);
-    openWindow(options.scale);
+    SDL_Rect usable{0, 0, screenW, screenH};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    openWindow(options.scale, {usable.x, usable.y, usable.w, usable.h});
   }
 
-  void run() {
+  ~WindowHost() {
+    if (lostWindow_) lostWindow_->beforeRelease();
+  }
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+  // The exit status: 0 when the window is closed or a signal asks, 1 when
+  // another program destroyed the window.
+  int run() {
     presenter_->present(*form_, true);
     stats_.firstFrameMs = static_cast<int64_t>(SDL_GetTicks64() - stats_.start);
-    while (running_) {
+    signals_.setWake([] {
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      SDL_PushEvent(&quit);
+    });
+    while (running_ && !signals_.requested() && !lostWindow_->lost()) {
       runDueTicks();
       presenter_->present(*form_, force_);
       force_ = false;
       if (keeper_) keeper_->update(form_->GameEnded(), form_->highScore);
       waitForEvents();
     }
+    signals_.setWake({});
     if (keeper_) keeper_->exiting(form_->highScore);
     stats_.report(presenter_->frames());
+    if (signals_.requested() || !lostWindow_->lost()) return 0;
+    std::fprintf(stderr, "gorimon: the window was destroyed by another program\n");
+    return 1;
   }
 
  private:
   int64_t now() const { return static_cast<int64_t>(SDL_GetTicks64() - start_); }
 
-  void openWindow(int scale) {
+  void openWindow(int scale, const Area& usable) {
     // The window goes where the centring put the form's outer corner (a
     // window manager places its frame there); a larger scale keeps the
-    // same centre.
+    // same centre, and one too large for the screen shrinks.
     const TForm1& f = *form_;
-    const int shiftX = scale > 1 ? (f.Width - kViewWidth * scale) / 2 : 0;
-    const int shiftY = scale > 1 ? (f.Height - kViewHeight * scale) / 2 : 0;
-    window_.reset(SDL_CreateWindow(f.Caption.c_str(), f.Left + shiftX, f.Top + shiftY, kViewWidth * scale,
-                                   kViewHeight * scale,
+    const Placement p = PlaceWindow(scale, {f.Left, f.Top, f.Width, f.Height}, usable);
+    if (p.scale < scale)
+      std::fprintf(stderr, "gorimon: --scale %d does not fit the screen (%d x %d usable): opening at scale %d\n", scale,
+                   usable.w, usable.h, p.scale);
+    window_.reset(SDL_CreateWindow(f.Caption.c_str(), p.window.x, p.window.y, p.window.w, p.window.h,
                                    SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!window_) throw StartupError{std::string("cannot open the window: ") + SDL_GetError(), true};
     SDL_SetWindowMinimumSize(window_.get(), kViewWidth, kViewHeight);
@@ -244,6 +273,7 @@ class WindowHost {
     // The renderer may recreate the window, so it comes before the window
     // is shown: the window id stays the same from then on.
     presenter_ = std::make_unique<Presenter>(window_.get());
+    lostWindow_.emplace(window_.get());
     if (fullscreen_) SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
     SDL_ShowWindow(window_.get());
     SDL_StopTextInput();
@@ -289,6 +319,7 @@ class WindowHost {
     switch (ev.type) {
       case SDL_QUIT: running_ = false; break;
       case SDL_WINDOWEVENT: handleWindowEvent(ev.window.event); break;
+      case SDL_SYSWMEVENT: lostWindow_->see(ev); break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: handleKey(ev.key); break;
       case SDL_CONTROLLERDEVICEADDED:
@@ -352,7 +383,9 @@ class WindowHost {
   }
 
   Stats& stats_;
+  QuitSignals& signals_;
   WindowPtr window_;
+  std::optional<LostWindow> lostWindow_;
   std::unique_ptr<Presenter> presenter_;
   std::unique_ptr<platform::SdlSound> sound_;
   platform::KeyState keys_;
@@ -371,6 +404,7 @@ class WindowHost {
 }  // namespace
 
 int RunWindow(const WindowOptions& options, Language language) {
+  QuitSignals signals;  // first: a signal during start-up counts too
   Stats stats;
   try {
     SdlVideo video;
@@ -381,12 +415,11 @@ int RunWindow(const WindowOptions& options, Language language) {
     } catch (const platform::FontError& e) {
       throw StartupError{e.what(), true};
     }
-    WindowHost(options, language, *font, latinFont.get(), stats).run();
+    return WindowHost(options, language, *font, latinFont.get(), stats, signals).run();
   } catch (const StartupError& e) {
     Fail(e.message, e.haveDisplay);
     return 1;
   }
-  return 0;
 }
 
 }  // namespace gorimon

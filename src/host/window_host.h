@@ -12,8 +12,9 @@ struct WindowOptions {
   bool keepHighScore = true;  // --no-save: neither read nor write the stored one
 };
 
-// Returns the process exit status: 0 when the window is closed, 1 when the
-// game cannot start (no display, no font for the language).
+// Returns the process exit status: 0 when the window is closed or SIGTERM,
+// SIGINT or SIGHUP ends the game, 1 when the game cannot start (no display,
+// no font for the language) or another program destroyed its window.
 int RunWindow(const WindowOptions& options, Language language = Language::Japanese);
 
 }  // namespace gorimon

@@ -16,6 +16,31 @@ struct FileCloser {
   void operator()(FILE* f) const { std::fclose(f); }
 };
 
+// Where libpng's failures go instead of its own line on standard error: the
+// caller reports them once, with the reason.
+struct PngOutput {
+  FILE* file;
+  int writeErrno = 0;
+  std::string message;
+};
+
+[[noreturn]] void PngFailed(png_structp png, png_const_charp message) {
+  static_cast<PngOutput*>(png_get_error_ptr(png))->message = message;
+  png_longjmp(png, 1);
+}
+
+void PngWarned(png_structp, png_const_charp) {}
+
+void PngWrite(png_structp png, png_bytep data, size_t length) {
+  auto* out = static_cast<PngOutput*>(png_get_io_ptr(png));
+  if (std::fwrite(data, 1, length, out->file) != length) {
+    out->writeErrno = errno;
+    png_error(png, "write failed");
+  }
+}
+
+void PngFlush(png_structp png) { std::fflush(static_cast<PngOutput*>(png_get_io_ptr(png))->file); }
+
 }  // namespace
 
 bool WritePng(const Surface& s, const std::string& path, std::string* error, std::optional<Colour> transparent) {
@@ -24,7 +49,8 @@ bool WritePng(const Surface& s, const std::string& path, std::string* error, std
     *error = "cannot write " + path + ": " + std::strerror(errno);
     return false;
   }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  PngOutput out{f.get(), 0, {}};
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &out, PngFailed, PngWarned);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_write_struct(&png, nullptr);
@@ -35,10 +61,10 @@ bool WritePng(const Surface& s, const std::string& path, std::string* error, std
   std::vector<unsigned char> row(static_cast<size_t>(s.width()) * channels);
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    *error = "cannot write " + path;
+    *error = "cannot write " + path + ": " + (out.writeErrno ? std::strerror(out.writeErrno) : out.message.c_str());
     return false;
   }
-  png_init_io(png, f.get());
+  png_set_write_fn(png, &out, PngWrite, PngFlush);
   png_set_IHDR(png, info, static_cast<png_uint_32>(s.width()), static_cast<png_uint_32>(s.height()), 8,
                transparent ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);

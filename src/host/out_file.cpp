@@ -1,0 +1,82 @@
+#include "host/out_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace gorimon {
+
+namespace {
+
+std::optional<FileId> IdOf(int status, const struct stat& st) {
+  if (status != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return FileId{st.st_dev, st.st_ino};
+}
+
+}  // namespace
+
+std::optional<FileId> IdOfPath(const std::string& path) {
+  struct stat st;
+  int status = stat(path.c_str(), &st);
+  return IdOf(status, st);
+}
+
+std::optional<FileId> IdOfFd(int fd) {
+  struct stat st;
+  int status = fstat(fd, &st);
+  return IdOf(status, st);
+}
+
+FdOutBuf::FdOutBuf(int fd) : fd_(fd), buf_(size_t(1) << 16) { setp(buf_.data(), buf_.data() + buf_.size()); }
+
+FdOutBuf::~FdOutBuf() {
+  try {
+    drain();
+  } catch (const std::system_error&) {
+  }
+}
+
+void FdOutBuf::drain() {
+  const char* p = pbase();
+  while (p < pptr()) {
+    ssize_t n = write(fd_, p, static_cast<size_t>(pptr() - p));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int e = errno;
+      setp(buf_.data(), buf_.data() + buf_.size());  // what could not go is dropped
+      throw std::system_error(e, std::generic_category());
+    }
+    p += n;
+  }
+  setp(buf_.data(), buf_.data() + buf_.size());
+}
+
+FdOutBuf::int_type FdOutBuf::overflow(int_type c) {
+  drain();
+  if (!traits_type::eq_int_type(c, traits_type::eof())) {
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+  }
+  return traits_type::not_eof(c);
+}
+
+std::streamsize FdOutBuf::xsputn(const char* s, std::streamsize n) {
+  std::streamsize done = 0;
+  while (done < n) {
+    if (pptr() == epptr()) drain();
+    std::streamsize room = std::min<std::streamsize>(n - done, epptr() - pptr());
+    std::memcpy(pptr(), s + done, static_cast<size_t>(room));
+    pbump(static_cast<int>(room));
+    done += room;
+  }
+  return n;
+}
+
+int FdOutBuf::sync() {
+  drain();
+  return 0;
+}
+
+}  // namespace gorimon
