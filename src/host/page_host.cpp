@@ -76,7 +76,6 @@ struct Page {
   double start = 0;
   long timeout = 0;
   // What is on the canvas now.
-  uint64_t version = ~uint64_t(0);
   bool labelVisible = false;
   int labelLeft = 0, labelTop = 0;
   std::string title;
@@ -91,11 +90,10 @@ int64_t Now() { return static_cast<int64_t>(emscripten_get_now() - page->start);
 void Present() {
   TForm1& f = *page->form;
   const platform::Label& l = f.Label1;
-  uint64_t version = f.Image1.canvas.version();
-  if (version == page->version && l.Visible == page->labelVisible && l.Left == page->labelLeft &&
+  if (!f.Image1.canvas.damaged() && l.Visible == page->labelVisible && l.Left == page->labelLeft &&
       l.Top == page->labelTop)
     return;
-  page->version = version;
+  f.Image1.canvas.clearDamage();
   page->labelVisible = l.Visible;
   page->labelLeft = l.Left;
   page->labelTop = l.Top;
