@@ -16,6 +16,8 @@
 #include "platform/freetype/freetype_face.h"
 #include "support.h"
 
+using gorimon::test::Slurp;
+
 using gorimon::Language;
 using platform::Font;
 using platform::GlyphFileBackend;
@@ -23,13 +25,6 @@ using platform::Script;
 using platform::Surface;
 
 namespace {
-
-std::string Slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
 
 // A face of the glyph file this build made; each test gets its own backend.
 GlyphFileBackend* OpenBuiltGlyphs(std::unique_ptr<Font>* font, Script script = Script::Japanese) {
