@@ -1,6 +1,8 @@
 # Two commands do everything on a fresh Debian 12 machine:
 #   make run    install what is missing, build the game, start it
 #   make test   install what is missing (test tools too), build, run every test
+#   make web    install what is missing, build the browser version into build-web/site
+#   make serve  make web, then serve it on http://127.0.0.1:8000/
 # and one makes the Debian package:
 #   make deb    $(DEB_BUILD)/gorimon_VERSION_ARCH.deb
 
@@ -10,6 +12,7 @@ DEB_BUILD  ?= build-deb
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 PROFILE_BUILD ?= build-profile
+WEB_BUILD  ?= build-web
 FUZZ_SECONDS ?= 300
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -18,10 +21,15 @@ RUN_PACKAGES  := g++ cmake make pkg-config libsdl2-dev libfreetype-dev libfontco
                  fonts-ipafont-gothic fonts-liberation2 libpng-dev libx11-dev
 DEB_PACKAGES  := $(RUN_PACKAGES) dpkg-dev file
 TEST_PACKAGES := $(DEB_PACKAGES) libgtest-dev libbenchmark-dev xvfb xdotool imagemagick \
-                 clang libclang-rt-14-dev bc x11-utils desktop-file-utils appstream groff-base openbox
+                 clang libclang-rt-14-dev bc x11-utils desktop-file-utils appstream groff-base openbox chromium
 PROFILE_PACKAGES := $(TEST_PACKAGES) valgrind
+# The browser build: Debian's emscripten, whose emcc needs Debian's acorn
+# (found through NODE_PATH); it uses none of SDL, FreeType or libpng.
+WEB_PACKAGES  := emscripten node-acorn python3
+EMENV         := NODE_PATH=/usr/share/nodejs
 
-.PHONY: all run test build deps deb-deps test-deps deb bench profile fuzz fuzz-run format install clean
+.PHONY: all run test build deps deb-deps test-deps deb bench profile fuzz fuzz-run format install clean \
+        web web-deps web-build serve npm-deps install-npm bench-web
 
 all: build
 
@@ -46,6 +54,20 @@ deb-deps:
 test-deps:
 	$(call install_missing,$(TEST_PACKAGES))
 
+web-deps:
+	$(call install_missing,$(WEB_PACKAGES))
+
+# The browser test drives Chromium with puppeteer-core (never a downloaded
+# browser), pinned by tests/web/package-lock.json. A node that ships its own
+# npm stands in for Debian's npm package.
+npm-deps:
+	@command -v npm >/dev/null 2>&1 || $(MAKE) --no-print-directory install-npm
+	@[ tests/web/node_modules/.package-lock.json -nt tests/web/package-lock.json ] || \
+	  (cd tests/web && npm ci --no-audit --no-fund)
+
+install-npm:
+	$(call install_missing,npm)
+
 $(BUILD)/Makefile: CMakeLists.txt
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DGORIMON_WERROR=ON
 
@@ -59,11 +81,27 @@ run: deps
 	cmake --build $(RUN_BUILD) -j $(JOBS) --target gorimon
 	cd $(RUN_BUILD) && ./gorimon
 
+# The browser version in $(WEB_BUILD)/site: the Linux build renders the
+# glyph file and the icon, emscripten builds the rest.
+web: deps web-deps build
+	$(MAKE) --no-print-directory web-build
+
+web-build:
+	$(EMENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DGORIMON_WERROR=ON \
+	  -DGORIMON_GLYPH_FILE=$(CURDIR)/$(BUILD)/gorimon.glyphs -DGORIMON_ICON=$(CURDIR)/$(BUILD)/icons/32.png
+	$(EMENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+serve: web
+	@echo "Serving $(WEB_BUILD)/site on http://127.0.0.1:8000/ (Ctrl-C stops)"
+	cd $(WEB_BUILD)/site && python3 -m http.server 8000 --bind 127.0.0.1
+
 # Warnings are errors; the tests run in the release build and again in a
 # build with AddressSanitizer and UndefinedBehaviorSanitizer.
-test: test-deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DGORIMON_WERROR=ON
+# The browser build is tested from the release build's suites.
+test: test-deps web-deps npm-deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DGORIMON_WERROR=ON -DGORIMON_WEB_BUILD=$(CURDIR)/$(WEB_BUILD)
 	cmake --build $(BUILD) -j $(JOBS)
+	$(MAKE) --no-print-directory web-build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGORIMON_WERROR=ON -DGORIMON_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
@@ -85,6 +123,17 @@ profile:
 	cmake -S . -B $(PROFILE_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-g -DGORIMON_BENCH=ON
 	cmake --build $(PROFILE_BUILD) -j $(JOBS) --target gorimon bench_game bot_script
 	bench/profile.sh $(PROFILE_BUILD)
+
+# The browser build's goals: the play tick under Node beside the native
+# one, page load, download size and idle CPU in headless Chromium.
+bench-web: test-deps web-deps npm-deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DGORIMON_WERROR=ON -DGORIMON_BENCH=ON
+	cmake --build $(BUILD) -j $(JOBS)
+	$(MAKE) --no-print-directory web-build
+	$(EMENV) cmake --build $(WEB_BUILD) --target tick_bench_node
+	@echo "native:"; $(BUILD)/bench/tick_bench $(BUILD)/gorimon.glyphs
+	@echo "Node:"; node $(WEB_BUILD)/tick_bench.js $(BUILD)/gorimon.glyphs
+	node bench/page_bench.mjs $(WEB_BUILD)/site
 
 # The replay script parser under libFuzzer (clang), for FUZZ_SECONDS. Inputs
 # reach 8 KB, past the 4096-byte line limit (the target checks that).
@@ -115,4 +164,3 @@ deb: deb-deps
 	cd $(DEB_BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(RUN_BUILD) $(DEB_BUILD) $(PROFILE_BUILD)

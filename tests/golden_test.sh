@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # usage: golden_test.sh GORIMON SCRIPT EXPECTED.trace.jsonl.gz [GORIMON OPTIONS...]
+#   GORIMON may be node with the Node replay host as the first option:
+#   golden_test.sh node SCRIPT EXPECTED build-web/gorimon-replay.js --lang en
 # The replay's trace must equal the expected one byte for byte; on a
 # difference, the first differing line of each is shown.
 set -uo pipefail

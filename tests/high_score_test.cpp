@@ -13,11 +13,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "bot.h"
+#include "host/page_high_score.h"
 #include "support.h"
 
 namespace fs = std::filesystem;
@@ -287,4 +289,78 @@ TEST(HighScore, WhereItLives) {
   else
     unsetenv("XDG_STATE_HOME");
   setenv("HOME", oldHome.c_str(), 1);
+}
+
+// The page keeps it in the browser's storage by the same rules: here a
+// storage of one value that may refuse to write.
+TEST(HighScore, ThePagesStorage) {
+  struct Storage {
+    std::optional<std::string> value;
+    bool refuses = false;
+    int writes = 0;
+  };
+  auto make = [](Storage& s, std::ostream& warnings) {
+    return gorimon::PageHighScore([&s] { return s.value; },
+                                  [&s](const std::string& text) {
+                                    if (s.refuses) return false;
+                                    s.value = text;
+                                    ++s.writes;
+                                    return true;
+                                  },
+                                  warnings);
+  };
+  struct Case {
+    std::optional<std::string> stored;
+    int loaded;
+    bool warns;
+  } cases[] = {
+      {std::nullopt, 0, false},
+      {"1230", 1230, false},
+      {" 70\n", 70, false},
+      {"0", 0, false},
+      {"999999999", 999999999, false},  //
+      {"", 0, true},
+      {"junk", 0, true},
+      {"-10", 0, true},
+      {"12.5", 0, true},
+      {"1e9", 0, true},
+      {"1000000000", 0, true},
+      {"99999999999999999999", 0, true},
+  };
+  for (const Case& c : cases) {
+    Storage s{c.stored};
+    std::ostringstream warnings;
+    auto store = make(s, warnings);
+    EXPECT_EQ(store.load(), c.loaded) << c.stored.value_or("(nothing)");
+    EXPECT_EQ(Lines(warnings.str()), c.warns ? 1 : 0) << warnings.str();
+    store.save(c.loaded);  // nothing new: no write, a broken value stays
+    EXPECT_EQ(s.writes, 0);
+    EXPECT_EQ(s.value, c.stored);
+  }
+
+  Storage s{"junk"};
+  std::ostringstream warnings;
+  auto store = make(s, warnings);
+  store.load();
+  store.save(40);  // a real score replaces the broken value
+  EXPECT_EQ(s.value, "40");
+  store.save(30);
+  EXPECT_EQ(s.value, "40");
+  s.value = "90";  // another page of the game did better meanwhile
+  store.save(60);
+  EXPECT_EQ(s.value, "90");
+  store.save(80);
+  EXPECT_EQ(s.writes, 1);
+  store.save(2'000'000'000);  // kept as the most a load accepts
+  EXPECT_EQ(s.value, "999999999");
+  EXPECT_EQ(Lines(warnings.str()), 1) << warnings.str();  // for "junk" only
+
+  Storage refusing{std::nullopt, true};
+  std::ostringstream refusals;
+  auto kept = make(refusing, refusals);
+  kept.load();
+  kept.save(10);
+  kept.save(20);
+  EXPECT_EQ(refusing.value, std::nullopt);
+  EXPECT_EQ(Lines(refusals.str()), 1) << refusals.str();  // one warning however many saves fail
 }

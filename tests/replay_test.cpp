@@ -14,6 +14,8 @@
 #include "platform/png.h"
 #include "support.h"
 
+using gorimon::test::Slurp;
+
 using gorimon::ParseScript;
 using gorimon::ScriptError;
 using gorimon::ScriptLine;
@@ -27,13 +29,6 @@ struct Outcome {
 
 std::string TempPath(const std::string& name) {
   return testing::TempDir() + "gorimon_" + std::to_string(getpid()) + "_" + name;
-}
-
-std::string Slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
 }
 
 // Runs the real executable on a script.

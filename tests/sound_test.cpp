@@ -16,15 +16,11 @@
 #include <vector>
 
 #include "host/sdl_sound.h"
+#include "support.h"
+
+using gorimon::test::Slurp;
 
 namespace {
-
-std::string Slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
 
 // Runs a test body in a fresh working folder, where cues are looked up first.
 struct InTempFolder {

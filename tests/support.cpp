@@ -1,11 +1,20 @@
 #include "support.h"
 
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 
 #include "platform/freetype/freetype_face.h"
 
 namespace gorimon::test {
+
+std::string Slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
 
 platform::Font& SharedFont() {
   static std::unique_ptr<platform::Font> font = platform::OpenSystemFont();

@@ -12,6 +12,9 @@
 
 namespace gorimon::test {
 
+// The whole of a file, or nothing when it cannot be read.
+std::string Slurp(const std::string& path);
+
 platform::Font& SharedFont();
 
 class RecordingSound : public platform::Sound {

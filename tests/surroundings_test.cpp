@@ -11,19 +11,16 @@
 #include <sstream>
 #include <string>
 
+#include "support.h"
+
+using gorimon::test::Slurp;
+
 namespace {
 
 struct Outcome {
   int status;
   std::string out, err;
 };
-
-std::string Slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
 
 // A fresh folder per test, removed afterwards.
 struct Folder {

@@ -47,19 +47,9 @@ struct Stored {
   int error = 0;
 };
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 Stored Parse(std::string_view text) {
-  while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
-  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-  if (text.empty()) return {Stored::kNotAScore};
-  long long value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return {Stored::kNotAScore};
-    value = value * 10 + (c - '0');
-    if (value > kMaxHighScore) return {Stored::kNotAScore};
-  }
-  return {Stored::kScore, static_cast<int>(value)};
+  std::optional<int> score = ParseHighScore(text);
+  return score ? Stored{Stored::kScore, *score} : Stored{Stored::kNotAScore};
 }
 
 Stored Read(const std::string& path) {

@@ -1,17 +1,46 @@
 // The best score kept between runs of the windowed game, in a small text file
-// of its own: $XDG_STATE_HOME/gorimon/high-score (~/.local/state by default).
-// Replay mode never touches it, so every trace starts from a high score of 0.
+// of its own: $XDG_STATE_HOME/gorimon/high-score (~/.local/state by default);
+// the page keeps it in the browser's storage by the same rules
+// (host/page_high_score.h). Replay mode never touches it, so every trace
+// starts from a high score of 0.
 #pragma once
 
 #include <iosfwd>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace gorimon {
 
 // A score above this is no score the game can reach in a lifetime of play.
 constexpr int kMaxHighScore = 999'999'999;
 
-class HighScoreFile {
+// A stored score as text: a whole number from 0 to kMaxHighScore, blanks
+// around it allowed; anything else is no score.
+inline std::optional<int> ParseHighScore(std::string_view text) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  long long value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > kMaxHighScore) return std::nullopt;
+  }
+  return static_cast<int>(value);
+}
+
+// Where the best score lasts: load it once at start-up, save a score that
+// may beat it.
+class HighScoreStore {
+ public:
+  virtual ~HighScoreStore() = default;
+  virtual int load() = 0;
+  virtual void save(int score) = 0;
+};
+
+class HighScoreFile : public HighScoreStore {
  public:
   // Warnings, one line each, go to `warnings`.
   HighScoreFile(std::string path, std::ostream& warnings);
@@ -22,14 +51,14 @@ class HighScoreFile {
 
   // The stored score. A missing file is 0; an unreadable or broken one is 0
   // too, with a warning, and is left alone until a score above 0 replaces it.
-  int load();
+  int load() override;
 
   // Stores `score` if it beats what the file holds now (another game may
   // have raised it meanwhile): a temporary file, flushed, then renamed over
   // the old one, under a lock, so the file always holds the old score or the
   // new one and two games never lower it. A failure costs only the saving:
   // one warning, however many saves fail.
-  void save(int score);
+  void save(int score) override;
 
  private:
   void warnOnce(const std::string& message);
@@ -40,11 +69,11 @@ class HighScoreFile {
   bool warned_ = false;
 };
 
-// When the windowed game saves: as a game ends and at exit, never in the
-// middle of play.
+// When the game saves: as a game ends and at exit (the page: when it is
+// left or hidden), never in the middle of play.
 class HighScoreKeeper {
  public:
-  explicit HighScoreKeeper(HighScoreFile& file) : file_(file) {}
+  explicit HighScoreKeeper(HighScoreStore& file) : file_(file) {}
   // After each round of ticks and events.
   void update(bool gameEnded, int highScore) {
     if (gameEnded && !ended_) file_.save(highScore);
@@ -53,7 +82,7 @@ class HighScoreKeeper {
   void exiting(int highScore) { file_.save(highScore); }
 
  private:
-  HighScoreFile& file_;
+  HighScoreStore& file_;
   bool ended_ = false;
 };
 

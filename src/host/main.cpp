@@ -9,6 +9,7 @@
 #include "host/options.h"
 #include "host/replay.h"
 #include "host/window_host.h"
+#include "platform/freetype/freetype_face.h"
 
 #ifndef GORIMON_VERSION
 #define GORIMON_VERSION "0.0"
@@ -41,7 +42,17 @@ int main(int argc, char** argv) {
       case gorimon::Options::Help: return Print(std::string(gorimon::Synopsis()) + gorimon::Usage());
       case gorimon::Options::Version: return Print("gorimon " GORIMON_VERSION "\n");
       case gorimon::Options::Replay:
-        return gorimon::RunReplay(options.script, options.trace, std::cerr, options.language);
+        return gorimon::RunReplay(
+            options.script, options.trace, std::cerr,
+            [](platform::Script script, std::string* message) -> std::unique_ptr<platform::Font> {
+              try {
+                return platform::OpenSystemFont(script);
+              } catch (const std::exception& e) {
+                *message = e.what();
+                return nullptr;
+              }
+            },
+            options.language);
       case gorimon::Options::Window: return gorimon::RunWindow(options.window, options.language);
     }
   } catch (const std::exception& e) {

@@ -15,7 +15,6 @@
 
 #include "form/view.h"
 #include "host/out_file.h"
-#include "platform/freetype/freetype_face.h"
 #include "platform/png.h"
 
 namespace gorimon {
@@ -212,6 +211,29 @@ void ReplaySession::writeTrace(const char* ev) {
   trace_->write(line, p - line);
 }
 
+int RunScript(ReplaySession& session, const std::vector<ScriptLine>& script, const ShotWriter& shot,
+              std::ostream& err) {
+  for (const ScriptLine& line : script) {
+    session.advanceTo(line.t);
+    switch (line.verb) {
+      case ScriptLine::Key: session.key(static_cast<uint8_t>(line.value)); break;
+      case ScriptLine::Down: session.keys().set(line.value, true); break;
+      case ScriptLine::Up: session.keys().set(line.value, false); break;
+      case ScriptLine::Focus: session.setFocus(line.value != 0); break;
+      case ScriptLine::Shot: {
+        std::string message;
+        if (!shot(session.view(), line.path, &message)) {
+          err << "gorimon: line " << line.lineNumber << ": " << message << "\n";
+          return 1;
+        }
+        break;
+      }
+      case ScriptLine::End: break;
+    }
+  }
+  return 0;
+}
+
 namespace {
 
 // Reads and parses the script; false with the message written.
@@ -266,17 +288,18 @@ bool OutputsCollide(const std::vector<ScriptLine>& script, std::optional<FileId>
 
 }  // namespace
 
-int RunReplay(const std::string& scriptPath, const std::string& tracePath, std::ostream& err, Language language) {
+int RunReplay(const std::string& scriptPath, const std::string& tracePath, std::ostream& err,
+              const FontOpener& openFont, Language language) {
   std::vector<ScriptLine> script;
   std::optional<FileId> scriptId;
   if (!ReadScript(scriptPath, &script, &scriptId, err)) return 2;
 
-  std::unique_ptr<platform::Font> font, latinFont;
-  try {
-    font = platform::OpenSystemFont();
-    if (language == Language::English) latinFont = platform::OpenSystemFont(platform::Script::Latin);
-  } catch (const std::exception& e) {
-    err << "gorimon: " << e.what() << "\n";
+  std::string fontError;
+  std::unique_ptr<platform::Font> font = openFont(platform::Script::Japanese, &fontError);
+  std::unique_ptr<platform::Font> latinFont;
+  if (font && language == Language::English) latinFont = openFont(platform::Script::Latin, &fontError);
+  if (!font || (language == Language::English && !latinFont)) {
+    err << "gorimon: " << fontError << "\n";
     return 1;
   }
 
@@ -318,24 +341,10 @@ int RunReplay(const std::string& scriptPath, const std::string& tracePath, std::
   try {
     platform::SilentSound sound;
     ReplaySession session(*font, sound, trace, language, latinFont.get());
-    for (const ScriptLine& line : script) {
-      session.advanceTo(line.t);
-      switch (line.verb) {
-        case ScriptLine::Key: session.key(static_cast<uint8_t>(line.value)); break;
-        case ScriptLine::Down: session.keys().set(line.value, true); break;
-        case ScriptLine::Up: session.keys().set(line.value, false); break;
-        case ScriptLine::Focus: session.setFocus(line.value != 0); break;
-        case ScriptLine::Shot: {
-          std::string message;
-          if (!platform::WritePng(session.view(), line.path, &message)) {
-            err << "gorimon: line " << line.lineNumber << ": " << message << "\n";
-            return 1;
-          }
-          break;
-        }
-        case ScriptLine::End: break;
-      }
-    }
+    auto writePng = [](const platform::Surface& view, const std::string& path, std::string* message) {
+      return platform::WritePng(view, path, message);
+    };
+    if (int status = RunScript(session, script, writePng, err)) return status;
     if (trace) trace->flush();
   } catch (const std::system_error& e) {
     err << "gorimon: cannot write the trace " << traceShown << ": " << e.code().message() << "\n";

@@ -1,0 +1,40 @@
+// Every text the game draws, in every language, with the face and the sizes
+// it is drawn in: what the glyph file for the browser must hold. The texts
+// come from the game's text table (state/texts.cpp) and the few it puts
+// together as it plays (numbers, day headings, score lines, the check mark);
+// only where each row is drawn is written down here. A test replays whole
+// games in every language and fails on any glyph missing from the file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/glyphfile/glyph_file.h"
+#include "state/texts.h"
+
+namespace gorimon {
+
+struct DrawnText {
+  std::string utf8;
+  platform::Script face;
+  std::vector<int> ppems;  // pixels per em
+};
+
+// Where the rows of the text table are drawn: sizes in points (the floating
+// label's in pixels), for rows first..last. Together they cover every row
+// once; rows drawn only inside a composed text have no sizes of their own.
+struct RowSizes {
+  int first, last;
+  std::vector<int> points;
+  bool pixels = false;
+};
+const std::vector<RowSizes>& TextRowSizes();
+
+// The face a text is drawn in, as TForm1::FontFor chooses it: in English a
+// text wholly in ASCII is in the Latin face.
+platform::Script FaceOf(Language language, const std::string& utf8);
+
+std::vector<DrawnText> DrawnTexts();
+std::vector<platform::GlyphRequest> GlyphRequests(platform::Script face);
+
+}  // namespace gorimon

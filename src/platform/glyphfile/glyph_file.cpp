@@ -1,0 +1,328 @@
+#include "platform/glyphfile/glyph_file.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <stdexcept>
+
+namespace platform {
+
+namespace {
+
+constexpr char kMagic[8] = {'G', 'R', 'M', 'G', 'L', 'Y', 'F', '2'};
+
+bool IsLeadByte(unsigned b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+class Writer {
+ public:
+  void raw(const void* p, size_t n) { out.append(static_cast<const char*>(p), n); }
+  void u16(unsigned v) {
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>((v >> 8) & 0xFF);
+  }
+  void u32(uint32_t v) {
+    u16(v & 0xFFFF);
+    u16(v >> 16);
+  }
+  std::string out;
+};
+
+class Reader {
+ public:
+  explicit Reader(const std::string& s) : s_(s) {}
+  bool has(size_t n) const { return s_.size() - pos_ >= n; }
+  unsigned u16() {
+    unsigned v = uint8_t(s_[pos_]) | unsigned(uint8_t(s_[pos_ + 1])) << 8;
+    pos_ += 2;
+    return v;
+  }
+  int i16() { return static_cast<int16_t>(u16()); }
+  uint32_t u32() {
+    uint32_t lo = u16();
+    return lo | uint32_t(u16()) << 16;
+  }
+  size_t pos() const { return pos_; }
+  void skip(size_t n) { pos_ += n; }
+
+ private:
+  const std::string& s_;
+  size_t pos_ = 0;
+};
+
+}  // namespace
+
+std::u32string DecodeUtf8(const std::string& utf8) {
+  std::u32string out;
+  for (size_t i = 0; i < utf8.size();) {
+    unsigned b = uint8_t(utf8[i]);
+    int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+    char32_t cp = extra == 0 ? b : extra == 1 ? b & 0x1F : extra == 2 ? b & 0x0F : b & 0x07;
+    bool ok = extra >= 0 && i + static_cast<size_t>(extra) < utf8.size();
+    for (int k = 1; ok && k <= extra; ++k) {
+      unsigned c = uint8_t(utf8[i + static_cast<size_t>(k)]);
+      if ((c & 0xC0) != 0x80) ok = false;
+      cp = cp << 6 | (c & 0x3F);
+    }
+    if (!ok) {
+      out += U'\uFFFD';
+      ++i;
+      continue;
+    }
+    out += cp;
+    i += static_cast<size_t>(extra) + 1;
+  }
+  return out;
+}
+
+std::string EncodeUtf8(const std::u32string& text) {
+  std::string out;
+  for (char32_t c : text) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// The glyph file keeps a glyph's ink as width x rows bits in a row; a Glyph
+// carries rows of `pitch` bytes.
+static bool InkAt(const Glyph& g, int x, int y) {
+  return (g.bits[static_cast<size_t>(y) * static_cast<size_t>(g.pitch) + static_cast<size_t>(x / 8)] >> (7 - x % 8)) &
+         1;
+}
+
+static void SetInk(Glyph& g, int x, int y) {
+  g.bits[static_cast<size_t>(y) * static_cast<size_t>(g.pitch) + static_cast<size_t>(x / 8)] |=
+      static_cast<uint8_t>(0x80 >> (x % 8));
+}
+
+static void ClearInk(Glyph& g) {
+  g.pitch = (g.width + 7) / 8;
+  g.bits.assign(static_cast<size_t>(g.pitch) * static_cast<size_t>(g.rows), 0);
+}
+
+// The one-pixel overstrike, as the FreeType backend makes it.
+Glyph Embolden(const Glyph& g) {
+  Glyph b = g;
+  b.width = g.width + 1;
+  b.advance = g.advance + 1;
+  ClearInk(b);
+  for (int y = 0; y < g.rows; ++y)
+    for (int x = 0; x < g.width; ++x)
+      if (InkAt(g, x, y)) {
+        SetInk(b, x, y);
+        SetInk(b, x + 1, y);
+      }
+  return b;
+}
+
+std::string MakeGlyphFile(const std::vector<GlyphFace>& faces) {
+  if (faces.empty()) throw std::invalid_argument("a glyph file needs a face");
+  TextBackend& codePage = *faces.front().source;
+  std::set<char32_t> chars;
+  for (const GlyphFace& f : faces)
+    for (const GlyphRequest& r : f.requests) chars.insert(r.chars.begin(), r.chars.end());
+
+  Writer w;
+  w.raw(kMagic, sizeof kMagic);
+  std::map<uint32_t, char32_t> table;
+  for (unsigned b = 0; b < 0x100; ++b) {
+    if (IsLeadByte(b)) continue;
+    std::u32string d = codePage.decode(std::string(1, static_cast<char>(b)));
+    if (d.size() == 1 && (d[0] != U'?' || b == '?')) table[b] = d[0];
+  }
+  for (char32_t c : chars) {
+    std::string sjis = codePage.encode(EncodeUtf8(std::u32string(1, c)));
+    if (sjis.size() == 2 && codePage.decode(sjis) == std::u32string(1, c))
+      table[uint32_t(uint8_t(sjis[0])) << 8 | uint8_t(sjis[1])] = c;
+  }
+  w.u32(static_cast<uint32_t>(table.size()));
+  for (auto [code, cp] : table) {
+    w.u16(code);
+    w.u32(cp);
+  }
+
+  w.u32(static_cast<uint32_t>(faces.size()));
+  for (const GlyphFace& f : faces) {
+    std::set<std::pair<char32_t, int>> wanted;  // ordered: the file is the same every time
+    std::set<int> ppems;
+    for (const GlyphRequest& r : f.requests)
+      for (char32_t c : r.chars)
+        for (int p : r.ppems) {
+          wanted.insert({c, p});
+          ppems.insert(p);
+        }
+    w.u32(static_cast<uint32_t>(f.script));
+    w.u32(static_cast<uint32_t>(ppems.size()));
+    for (int p : ppems) {
+      w.u16(static_cast<unsigned>(p));
+      w.u16(static_cast<unsigned>(f.source->ascent(p)));
+      w.u16(static_cast<unsigned>(f.source->descent(p)));
+    }
+    w.u32(static_cast<uint32_t>(wanted.size()));
+    for (const auto& [cp, ppem] : wanted) {
+      Glyph g = f.source->render(cp, ppem, false);
+      w.u32(cp);
+      w.u16(static_cast<unsigned>(ppem));
+      w.u16(static_cast<unsigned>(g.left) & 0xFFFF);
+      w.u16(static_cast<unsigned>(g.top) & 0xFFFF);
+      w.u16(static_cast<unsigned>(g.width));
+      w.u16(static_cast<unsigned>(g.rows));
+      w.u16(static_cast<unsigned>(g.advance));
+      std::string ink((static_cast<size_t>(g.width) * static_cast<size_t>(g.rows) + 7) / 8, '\0');
+      for (int y = 0, i = 0; y < g.rows; ++y)
+        for (int x = 0; x < g.width; ++x, ++i)
+          if (InkAt(g, x, y))
+            ink[static_cast<size_t>(i / 8)] = static_cast<char>(ink[static_cast<size_t>(i / 8)] | (0x80 >> (i % 8)));
+      w.out += ink;
+    }
+  }
+  return std::move(w.out);
+}
+
+std::unique_ptr<GlyphFileBackend> GlyphFileBackend::Read(std::string bytes, std::string* error, Script script) {
+  auto fail = [error](const std::string& what) {
+    *error = "not a usable glyph file: " + what;
+    return nullptr;
+  };
+  if (bytes.size() < sizeof kMagic || bytes.compare(0, sizeof kMagic, kMagic, sizeof kMagic) != 0)
+    return fail("wrong header");
+  auto b = std::unique_ptr<GlyphFileBackend>(new GlyphFileBackend);
+  b->bytes_ = std::move(bytes);
+  Reader r(b->bytes_);
+  r.skip(sizeof kMagic);
+
+  if (!r.has(4)) return fail("cut short");
+  for (uint32_t n = r.u32(); n > 0; --n) {
+    if (!r.has(6)) return fail("cut short in the code page");
+    uint32_t code = r.u16();
+    char32_t cp = r.u32();
+    b->toUnicode_[code] = cp;
+    b->toCodePage_.emplace(cp, code);  // the first code for a character, as iconv encodes it
+  }
+
+  // Every face is checked; only the one asked for is kept.
+  if (!r.has(4)) return fail("cut short");
+  bool found = false;
+  for (uint32_t faces = r.u32(); faces > 0; --faces) {
+    if (!r.has(8)) return fail("cut short in a face");
+    const bool keep = r.u32() == static_cast<uint32_t>(script) && !found;
+    found = found || keep;
+    for (uint32_t n = r.u32(); n > 0; --n) {
+      if (!r.has(6)) return fail("cut short in the cell sizes");
+      int ppem = static_cast<int>(r.u16());
+      Cell c;
+      c.ascent = static_cast<int>(r.u16());
+      c.descent = static_cast<int>(r.u16());
+      if (!keep) continue;
+      b->cells_[ppem] = c;
+      b->largestPpem_ = std::max(b->largestPpem_, ppem);
+    }
+    if (keep && b->cells_.empty()) return fail("no sizes");
+
+    if (!r.has(4)) return fail("cut short");
+    for (uint32_t n = r.u32(); n > 0; --n) {
+      if (!r.has(16)) return fail("cut short in the glyphs");
+      char32_t cp = r.u32();
+      int ppem = static_cast<int>(r.u16());
+      Entry e;
+      e.left = r.i16();
+      e.top = r.i16();
+      e.width = static_cast<int>(r.u16());
+      e.rows = static_cast<int>(r.u16());
+      e.advance = static_cast<int>(r.u16());
+      e.offset = r.pos();
+      size_t ink = (static_cast<size_t>(e.width) * static_cast<size_t>(e.rows) + 7) / 8;
+      if (!r.has(ink)) return fail("cut short in a glyph");
+      r.skip(ink);
+      if (keep) b->glyphs_[key(cp, ppem)] = e;
+    }
+  }
+  if (r.has(1)) return fail("trailing bytes");
+  if (!found) return fail(script == Script::Latin ? "no Latin face" : "no Japanese face");
+  return b;
+}
+
+GlyphFileBackend::Cell GlyphFileBackend::cell(int ppem) const {
+  auto it = cells_.find(ppem);
+  if (it != cells_.end()) return it->second;
+  // A size the game never draws: scaled from the largest one held.
+  const Cell& big = cells_.at(largestPpem_);
+  return {(big.ascent * ppem + largestPpem_ / 2) / largestPpem_,
+          (big.descent * ppem + largestPpem_ / 2) / largestPpem_};
+}
+
+int GlyphFileBackend::ascent(int ppem) const { return cell(ppem).ascent; }
+int GlyphFileBackend::descent(int ppem) const { return cell(ppem).descent; }
+
+Glyph GlyphFileBackend::render(char32_t cp, int ppem, bool bold) {
+  auto it = glyphs_.find(key(cp, ppem));
+  if (it == glyphs_.end()) {
+    ++missing_;
+    it = glyphs_.find(key(U'?', ppem));
+    if (it == glyphs_.end()) return Glyph{};
+  }
+  const Entry& e = it->second;
+  Glyph g;
+  g.left = e.left;
+  g.top = e.top;
+  g.width = e.width;
+  g.rows = e.rows;
+  g.advance = e.advance;
+  ClearInk(g);
+  const auto* ink = reinterpret_cast<const uint8_t*>(bytes_.data() + e.offset);
+  for (int y = 0, i = 0; y < g.rows; ++y)
+    for (int x = 0; x < g.width; ++x, ++i)
+      if ((ink[i / 8] >> (7 - i % 8)) & 1) SetInk(g, x, y);
+  return bold ? Embolden(g) : g;
+}
+
+std::u32string GlyphFileBackend::decode(const std::string& sjis) {
+  std::u32string out;
+  out.reserve(sjis.size());
+  for (size_t i = 0; i < sjis.size();) {
+    unsigned b = uint8_t(sjis[i]);
+    uint32_t code = b;
+    size_t length = 1;
+    if (IsLeadByte(b)) {
+      if (i + 1 < sjis.size()) {
+        code = b << 8 | uint8_t(sjis[i + 1]);
+        length = 2;
+      }
+    }
+    auto it = toUnicode_.find(code);
+    if (it != toUnicode_.end() && (length == 2 || !IsLeadByte(b))) {
+      out += it->second;
+      i += length;
+    } else {  // as iconv: the byte that does not decode shows as '?'
+      out += U'?';
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::string GlyphFileBackend::encode(const std::string& utf8) {
+  std::string out;
+  for (char32_t c : DecodeUtf8(utf8)) {
+    auto it = toCodePage_.find(c);
+    if (it == toCodePage_.end()) throw std::runtime_error("text cannot be converted to code page 932: " + utf8);
+    if (it->second >= 0x100) out += static_cast<char>(it->second >> 8);
+    out += static_cast<char>(it->second & 0xFF);
+  }
+  return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,77 @@
+// The page host's key and gamepad map: the window host's, in browser terms.
+#include "host/page_input.h"
+
+#include <gtest/gtest.h>
+
+using gorimon::PagePad;
+
+TEST(PageInput, KeysByCode) {
+  struct Case {
+    const char* code;
+    int vk, typed;
+  } cases[] = {
+      {"ArrowLeft", platform::kVkLeft, -1},
+      {"ArrowUp", platform::kVkUp, -1},
+      {"ArrowRight", platform::kVkRight, -1},
+      {"ArrowDown", platform::kVkDown, -1},
+      {"Numpad2", platform::kVkNumpad2, -1},
+      {"Numpad4", platform::kVkNumpad4, -1},
+      {"Numpad6", platform::kVkNumpad6, -1},
+      {"Numpad8", platform::kVkNumpad8, -1},
+      {"Enter", -1, 13},
+      {"NumpadEnter", -1, 13},
+      {"Space", -1, 32},
+      {"Escape", -1, 27},
+      {"KeyA", -1, -1},
+      {"Numpad5", -1, -1},
+      {"Tab", -1, -1},
+      {"", -1, -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(gorimon::PageVirtualKey(c.code), c.vk) << c.code;
+    EXPECT_EQ(gorimon::PageTypedChar(c.code), c.typed) << c.code;
+  }
+  EXPECT_TRUE(gorimon::PageFullscreenToggle("F11", false));
+  EXPECT_TRUE(gorimon::PageFullscreenToggle("Enter", true));
+  EXPECT_FALSE(gorimon::PageFullscreenToggle("Enter", false));
+  EXPECT_FALSE(gorimon::PageFullscreenToggle("F12", true));
+}
+
+TEST(PageInput, PadButtonsTypeOnPressOnly) {
+  PagePad pad;
+  auto bit = [](int b) { return uint32_t(1) << b; };
+  EXPECT_EQ(pad.update(bit(PagePad::kStart), 0, 0), std::vector<int>{13});
+  EXPECT_EQ(pad.update(bit(PagePad::kStart), 0, 0), std::vector<int>{});  // held: nothing more
+  EXPECT_EQ(pad.update(bit(PagePad::kA) | bit(PagePad::kX) | bit(PagePad::kB), 0, 0), (std::vector<int>{13, 27, 32}));
+  EXPECT_EQ(pad.update(bit(PagePad::kBack), 0, 0), std::vector<int>{27});
+  EXPECT_EQ(pad.update(bit(3) | bit(4) | bit(16), 0, 0), std::vector<int>{});  // Y, shoulders, home: nothing
+}
+
+TEST(PageInput, PadArrowsFromDpadAndStick) {
+  struct Case {
+    uint32_t buttons;
+    double x, y;
+    bool left, right, up, down;
+  } cases[] = {
+      {0, 0, 0, false, false, false, false},
+      {1u << PagePad::kLeft, 0, 0, true, false, false, false},
+      {1u << PagePad::kDown | 1u << PagePad::kRight, 0, 0, false, true, false, true},
+      {0, -0.9, 0, true, false, false, false},
+      {0, 0.3, -0.3, false, false, false, false},  // inside the dead zone
+      {0, 0.5, -0.5, false, true, true, false},
+  };
+  for (const Case& c : cases) {
+    PagePad pad;
+    platform::KeyState keys;
+    pad.update(c.buttons, c.x, c.y);
+    pad.apply(keys);
+    EXPECT_EQ(keys.held(platform::kVkLeft), c.left);
+    EXPECT_EQ(keys.held(platform::kVkRight), c.right);
+    EXPECT_EQ(keys.held(platform::kVkUp), c.up);
+    EXPECT_EQ(keys.held(platform::kVkDown), c.down);
+    pad.reset();
+    pad.apply(keys);
+    EXPECT_FALSE(keys.held(platform::kVkLeft) || keys.held(platform::kVkRight) || keys.held(platform::kVkUp) ||
+                 keys.held(platform::kVkDown));
+  }
+}

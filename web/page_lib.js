@@ -1,0 +1,39 @@
+// What the page host calls in the page (web/page.js sets these up on Module).
+mergeInto(LibraryManager.library, {
+  gorimon_present: function (rgba, width, height) {
+    Module.gorimonPresent(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+  },
+  gorimon_play_cue: function (name) {
+    Module.gorimonPlayCue(UTF8ToString(name));
+  },
+  gorimon_set_title: function (text) {
+    document.title = UTF8ToString(text);
+  },
+  gorimon_shot: function (path) {
+    Module.gorimonShot(UTF8ToString(path));
+  },
+  gorimon_replay_done: function (trace, status, message) {
+    Module.gorimonReplayDone(UTF8ToString(trace), status, UTF8ToString(message));
+  },
+  gorimon_toggle_fullscreen: function () {
+    Module.gorimonToggleFullscreen();
+  },
+  // The browser's storage; a browser that keeps none (or refuses) reads
+  // as empty and fails to write.
+  gorimon_storage_get__deps: ['$stringToNewUTF8'],
+  gorimon_storage_get: function (key) {
+    let value = null;
+    try {
+      value = localStorage.getItem(UTF8ToString(key));
+    } catch (e) {}
+    return value === null ? 0 : stringToNewUTF8(value);
+  },
+  gorimon_storage_set: function (key, value) {
+    try {
+      localStorage.setItem(UTF8ToString(key), UTF8ToString(value));
+      return 1;
+    } catch (e) {
+      return 0;
+    }
+  },
+});
