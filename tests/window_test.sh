@@ -86,11 +86,20 @@ export XDG_STATE_HOME="$work/state"  # never the player's own high score
 screen=1024x768x24
 [ "$mode" = scale2 ] && screen=1600x1200x24
 # The server picks a free display itself, so parallel tests never collide.
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>display 2>xvfb.err &
+# -noreset: a server that resets when its last client leaves refuses the
+# next one for a moment.
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>display 2>xvfb.err &
 xvfb=$!
 for _ in $(seq 1 100); do [ -s display ] && break; sleep 0.1; done
 [ -s display ] || { echo "FAIL ($mode): Xvfb did not start: $(cat xvfb.err)"; exit 1; }
-export DISPLAY=":$(head -1 display)"
+# Answering, not just listening, before the game connects; the display
+# number is read again in case it was caught half written.
+for _ in $(seq 1 50); do
+  export DISPLAY=":$(head -1 display)"
+  xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  sleep 0.1
+done
+xdotool getdisplaygeometry >/dev/null || { echo "FAIL ($mode): the X server on $DISPLAY does not answer"; exit 1; }
 inner
 read -r x y <where
 status=$(sort -u status | tr '\n' ' ' | sed 's/ $//')
