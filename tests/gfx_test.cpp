@@ -270,6 +270,7 @@ TEST(Displays, CheckMarksStandOverTheirOwnNames) {
     const int order = toppings | 128;
     ++orders;
     f.grid = grid;
+    ++f.gridWrites;  // written whole, not through setCell
     f.order = order;
     f.ShowOrder(order);
     const Surface drawn = f.Image1.canvas;

@@ -24,12 +24,12 @@ struct Play : Game {
     TForm1& f = form();
     for (int x = 0; x < gorimon::kGridColumns; ++x)
       for (int y = 0; y < gorimon::kGridRows; ++y)
-        if (f.cell(x, y) >= 8) f.cell(x, y) = 0;
+        if (f.cell(x, y) >= 8) f.setCell(x, y, 0);
   }
   void putItem(int item, int x, int y) {
     int p = item + 2;
     for (int a = 0; a < 4; ++a)
-      for (int b = 0; b < 4; ++b) form().cell(x + a, y + b) = static_cast<uint8_t>(4 * p + (a / 2) * 2 + b / 2);
+      for (int b = 0; b < 4; ++b) form().setCell(x + a, y + b, static_cast<uint8_t>(4 * p + (a / 2) * 2 + b / 2));
   }
   void hold(int vk, bool down = true) { session.keys().set(vk, down); }
   // Puts cook 0 at (x, y) with step (dx, dy), not chasing.

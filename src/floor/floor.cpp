@@ -21,10 +21,10 @@ void TForm1::BuildFloor() {
       char ch = floorTemplate[static_cast<size_t>(r * kTemplateColumns + c)];
       uint8_t code = (ch >= '1' && ch <= '4') ? static_cast<uint8_t>(ch - '0') : 0;
       DrawTile(2 * c, 2 * r, code);
-      cell(2 * c, 2 * r) = code;
-      cell(2 * c + 1, 2 * r) = code;
-      cell(2 * c, 2 * r + 1) = code;
-      cell(2 * c + 1, 2 * r + 1) = code;
+      setCell(2 * c, 2 * r, code);
+      setCell(2 * c + 1, 2 * r, code);
+      setCell(2 * c, 2 * r + 1, code);
+      setCell(2 * c + 1, 2 * r + 1, code);
     }
 }
 
@@ -50,7 +50,7 @@ void TForm1::PlaceItem(int picture) {
   } while (IsOccupied(x, y));
   DrawItemImage(x, y, picture);
   for (int a = 0; a < 4; ++a)
-    for (int b = 0; b < 4; ++b) cell(x + a, y + b) = ItemQuarterCode(picture, a, b);
+    for (int b = 0; b < 4; ++b) setCell(x + a, y + b, ItemQuarterCode(picture, a, b));
 }
 
 namespace {
@@ -90,7 +90,7 @@ void TForm1::RemoveItem(int x, int y) {
   DrawTile(ex, ey + 2, kCellFloor);
   DrawTile(ex + 2, ey + 2, kCellFloor);
   for (int a = 0; a < 4; ++a)
-    for (int b = 0; b < 4; ++b) cell(ex + a, ey + b) = kCellFloor;
+    for (int b = 0; b < 4; ++b) setCell(ex + a, ey + b, kCellFloor);
 }
 
 }  // namespace gorimon

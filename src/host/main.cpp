@@ -1,4 +1,5 @@
-// Entry point: the window by default, or replay mode.
+// Entry point: the window by default (its host loaded as a module), or
+// replay mode.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,7 +9,7 @@
 
 #include "host/options.h"
 #include "host/replay.h"
-#include "host/window_host.h"
+#include "host/window_module.h"
 #include "platform/freetype/freetype_face.h"
 
 #ifndef GORIMON_VERSION
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
               }
             },
             options.language);
-      case gorimon::Options::Window: return gorimon::RunWindow(options.window, options.language);
+      case gorimon::Options::Window: return gorimon::RunWindowModule(options.window, options.language);
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "gorimon: %s\n", e.what());

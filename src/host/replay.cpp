@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -82,7 +83,7 @@ char* Text(char* p, const char (&s)[N]) {
 // Most numbers of a line are flags, steps, directions and cells: one or two
 // digits, maybe a sign.
 template <typename Int>
-char* Number(char* p, Int v) {
+[[gnu::always_inline]] inline char* Number(char* p, Int v) {
   if constexpr (std::is_signed_v<Int>) {
     if (v < 0 && v > -100) {
       *p++ = '-';
@@ -182,9 +183,13 @@ void ReplaySession::writeTrace(const char* ev) {
   p = List(p, ",\"cookDY\":[", f.cookDY);
   p = List(p, ",\"cookGoalX\":[", f.cookGoalX);
   p = List(p, ",\"cookGoalY\":[", f.cookGoalY);
-  if (!items_.valid || items_.grid != f.grid) {
+  assert(!items_.valid || items_.gridWrites != f.gridWrites || items_.grid == f.grid);
+  if (!items_.valid || items_.gridWrites != f.gridWrites) {
     items_.valid = true;
+    items_.gridWrites = f.gridWrites;
+#ifndef NDEBUG
     items_.grid = f.grid;
+#endif
     FindItems(f.grid.data(), f.grid.size(), items_.found, items_.seen);
   }
   p = Text(p, ",\"items\":[");

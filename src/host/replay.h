@@ -41,11 +41,15 @@ class ReplaySession {
   platform::Scheduler scheduler_{4};
   platform::KeyState keys_;
   std::ostream* trace_;
-  // The trace's item positions and the grid they were read from: the grid
-  // changes only when items come and go, so most lines reuse them.
+  // The trace's item positions and the count of grid writes when they were
+  // read: the grid changes only when items come and go, so most lines reuse
+  // them. Builds with asserts keep the grid too, to check the count.
   struct ItemCache {
     bool valid = false;
+    uint32_t gridWrites = 0;
+#ifndef NDEBUG
     decltype(GameState::grid) grid{};
+#endif
     int found[8][2] = {};
     bool seen[8] = {};
   } items_;

@@ -63,14 +63,19 @@ struct GameState {
   int32_t bannerShadow = 0;
   std::string bannerText;
 
+  // Counts the cells written, so a reader can tell the grid is unchanged
+  // without comparing all of it (the replay's trace lists the items from it).
+  uint32_t gridWrites = 0;
+
   // A flat index can be in range while x or y is not: check both.
-  uint8_t& cell(int x, int y) {
-    assert(x >= 0 && x < kGridColumns && y >= 0 && y < kGridRows);
-    return grid[static_cast<size_t>(x * kGridRows + y)];
-  }
   uint8_t cell(int x, int y) const {
     assert(x >= 0 && x < kGridColumns && y >= 0 && y < kGridRows);
     return grid[static_cast<size_t>(x * kGridRows + y)];
+  }
+  void setCell(int x, int y, uint8_t code) {
+    assert(x >= 0 && x < kGridColumns && y >= 0 && y < kGridRows);
+    grid[static_cast<size_t>(x * kGridRows + y)] = code;
+    ++gridWrites;
   }
 };
 
