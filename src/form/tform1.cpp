@@ -47,6 +47,7 @@ TForm1::TForm1(const platform::Services& services, Language language, int savedH
   random_.next();
 
   InitGame();
+  RenderBannersAhead();
   ShowTitle();
 }
 

@@ -148,6 +148,7 @@ class TForm1 : public platform::Form, public GameState {
   void ShowQueue(int count);
   void DrawBurst(int centreX, int centreY);
   void StartBanner(int x, int y, platform::Colour colour, const std::string& text);
+  void RenderBannersAhead();
 
   // screens/
   void RunSequence();

@@ -10,7 +10,23 @@ namespace {
 constexpr int kLastDrawnStep = 68;
 constexpr int kEndStep = 75;
 
+// The pixel sizes a banner's steps draw, largest first.
+std::vector<int> BannerSizes() {
+  std::vector<int> sizes;
+  for (int s = kLastDrawnStep; s >= 1; --s) sizes.push_back(platform::pointsToPixels(s));
+  return sizes;
+}
+
 }  // namespace
+
+// Every step of a banner draws a size never drawn before, and the big ones
+// cost the most to render: the four banners are rendered ahead on another
+// core from the start, so drawing finds their glyphs ready.
+void TForm1::RenderBannersAhead() {
+  const std::vector<int> sizes = BannerSizes();
+  for (int text : {kLogoFirst, kLogoSecond, kBannerClear, kBannerGameOver})
+    FontFor(Text(text)).renderAhead(sizes, canvasBold, Text(text));
+}
 
 void TForm1::StartBanner(int x, int y, platform::Colour colour, const std::string& text) {
   platform::Colour shadow = 0;
@@ -21,6 +37,7 @@ void TForm1::StartBanner(int x, int y, platform::Colour colour, const std::strin
   bannerY = y;
   bannerColor = static_cast<int32_t>(colour);
   bannerText = text;
+  FontFor(text).renderAhead(BannerSizes(), canvasBold, text);  // none yet if another font or weight
   Timer3.start();
 }
 

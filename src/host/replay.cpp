@@ -5,6 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <cassert>
 #include <cerrno>
 #include <charconv>
@@ -13,6 +18,7 @@
 #include <ostream>
 #include <system_error>
 #include <type_traits>
+#include <vector>
 
 #include "form/view.h"
 #include "host/out_file.h"
@@ -145,44 +151,227 @@ void FindItems(const uint8_t* g, size_t n, int found[8][2], bool seen[8]) {
 
 }  // namespace
 
+// One trace line's values, taken when its handler has run and written out
+// then, or later on the trace's own thread.
+struct ReplaySession::TraceLine {
+  int64_t t;
+  char ev[kEventMax + 1];
+  int32_t phase, paused, menuKeysOn, day, queueSize, score, highScore, ordersLeft, order, collected, pickCount,
+      toppingsPerOrder, cookCount, outcome, playerX, playerY, wantDX, wantDY, moveDX, moveDY, playerFrame, cookFrame,
+      bannerStep;
+  std::array<int32_t, kCookSlots> cookX, cookY, cookDX, cookDY, cookGoalX, cookGoalY;
+  int32_t items[8][2];
+  bool itemSeen[8];
+  bool label;
+  bool timers[4];
+  uint32_t seed;
+};
+
+namespace {
+
+// Writes `l` as one line of JSON into `line`; returns the end.
+char* Format(const ReplaySession::TraceLine& l, char* line) {
+  char* p = Field(line, "{\"t\":", l.t);
+  p = Text(p, ",\"ev\":\"");
+  const size_t evLength = strnlen(l.ev, sizeof l.ev);
+  std::memcpy(p, l.ev, evLength);
+  p += evLength;
+  p = Field(p, "\",\"phase\":", l.phase);
+  p = Field(p, ",\"paused\":", l.paused);
+  p = Field(p, ",\"menuKeysOn\":", l.menuKeysOn);
+  p = Field(p, ",\"day\":", l.day);
+  p = Field(p, ",\"queueSize\":", l.queueSize);
+  p = Field(p, ",\"score\":", l.score);
+  p = Field(p, ",\"highScore\":", l.highScore);
+  p = Field(p, ",\"ordersLeft\":", l.ordersLeft);
+  p = Field(p, ",\"order\":", l.order);
+  p = Field(p, ",\"collected\":", l.collected);
+  p = Field(p, ",\"pickCount\":", l.pickCount);
+  p = Field(p, ",\"toppingsPerOrder\":", l.toppingsPerOrder);
+  p = Field(p, ",\"cookCount\":", l.cookCount);
+  p = Field(p, ",\"outcome\":", l.outcome);
+  p = Field(p, ",\"playerX\":", l.playerX);
+  p = Field(p, ",\"playerY\":", l.playerY);
+  p = Field(p, ",\"wantDX\":", l.wantDX);
+  p = Field(p, ",\"wantDY\":", l.wantDY);
+  p = Field(p, ",\"moveDX\":", l.moveDX);
+  p = Field(p, ",\"moveDY\":", l.moveDY);
+  p = Field(p, ",\"playerFrame\":", l.playerFrame);
+  p = Field(p, ",\"cookFrame\":", l.cookFrame);
+  p = Field(p, ",\"bannerStep\":", l.bannerStep);
+  p = List(p, ",\"cookX\":[", l.cookX);
+  p = List(p, ",\"cookY\":[", l.cookY);
+  p = List(p, ",\"cookDX\":[", l.cookDX);
+  p = List(p, ",\"cookDY\":[", l.cookDY);
+  p = List(p, ",\"cookGoalX\":[", l.cookGoalX);
+  p = List(p, ",\"cookGoalY\":[", l.cookGoalY);
+  p = Text(p, ",\"items\":[");
+  for (int k = 0; k < 8; ++k) {
+    if (k) *p++ = ',';
+    if (!l.itemSeen[k]) {
+      p = Text(p, "null");
+      continue;
+    }
+    *p++ = '[';
+    p = Number(p, l.items[k][0]);
+    *p++ = ',';
+    p = Number(p, l.items[k][1]);
+    *p++ = ']';
+  }
+  p = Field(p, "],\"label\":", l.label ? 1 : 0);
+  p = Text(p, ",\"timers\":[");
+  for (int i = 0; i < 4; ++i) {
+    if (i) *p++ = ',';
+    *p++ = l.timers[i] ? '1' : '0';
+  }
+  p = Field(p, "],\"seed\":", l.seed);
+  return Text(p, "}\n");
+}
+
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kHaveThreads = false;
+#else
+constexpr bool kHaveThreads = true;
+#endif
+
+}  // namespace
+
+// Formatting and writing the trace on a thread of its own: the game's thread
+// only copies each line's values, and hands them over a batch at a time.
+// What writing throws comes back to the game's thread at the next hand-over
+// or flush, so a failed trace ends the run as it would have, with every
+// line before the failure written.
+class ReplaySession::TraceThread {
+ public:
+  explicit TraceThread(std::ostream& out) : out_(out), thread_([this] { run(); }) { filling_.reserve(kBatch); }
+  ~TraceThread() {  // writes what is left, quietly: flush() first to see errors
+    try {
+      if (!filling_.empty()) handOver();
+    } catch (...) {
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+  TraceThread(const TraceThread&) = delete;
+  TraceThread& operator=(const TraceThread&) = delete;
+
+  void add(const TraceLine& line) {
+    filling_.push_back(line);
+    if (filling_.size() == kBatch) handOver();
+  }
+  // Returns once every line so far is written.
+  void flush() {
+    if (!filling_.empty()) handOver();
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return error_ || (!handed_ && !writing_); });
+    if (error_) std::rethrow_exception(error_);
+  }
+
+ private:
+  static constexpr size_t kBatch = 256;
+
+  void handOver() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return error_ || !handed_; });
+    if (error_) std::rethrow_exception(error_);
+    waiting_.swap(filling_);
+    handed_ = true;
+    lock.unlock();
+    changed_.notify_all();
+    filling_.clear();
+  }
+
+  void run() {
+    std::vector<TraceLine> lines;
+    lines.reserve(kBatch);
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return handed_ || stop_; });
+      if (!handed_) return;
+      lines.swap(waiting_);
+      handed_ = false;
+      writing_ = true;
+      lock.unlock();
+      changed_.notify_all();
+      std::exception_ptr error;
+      try {
+        char text[kTraceLineMax];
+        for (const TraceLine& line : lines) out_.write(text, Format(line, text) - text);
+      } catch (...) {
+        error = std::current_exception();
+      }
+      lines.clear();
+      lock.lock();
+      writing_ = false;
+      changed_.notify_all();
+      if (error) {
+        error_ = error;
+        return;
+      }
+    }
+  }
+
+  std::ostream& out_;
+  std::vector<TraceLine> filling_;  // the game's thread's alone
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<TraceLine> waiting_;  // handed over, not yet taken
+  bool handed_ = false, writing_ = false, stop_ = false;
+  std::exception_ptr error_;
+  std::thread thread_;  // last: it starts once the rest is made
+};
+
+ReplaySession::~ReplaySession() = default;
+
+void ReplaySession::writeTraceOnThread() {
+  if (kHaveThreads && trace_ && !traceThread_) traceThread_ = std::make_unique<TraceThread>(*trace_);
+}
+
+void ReplaySession::flushTrace() {
+  if (traceThread_) traceThread_->flush();
+}
+
 void ReplaySession::writeTrace(const char* ev) {
   if (!trace_) return;
   const TForm1& f = *form_;
-  char line[kTraceLineMax];
-  char* p = Field(line, "{\"t\":", scheduler_.now());
-  p = Text(p, ",\"ev\":\"");
-  const size_t evLength = strnlen(ev, 16);
-  std::memcpy(p, ev, evLength);
-  p += evLength;
-  p = Field(p, "\",\"phase\":", f.phase);
-  p = Field(p, ",\"paused\":", f.paused);
-  p = Field(p, ",\"menuKeysOn\":", f.menuKeysOn);
-  p = Field(p, ",\"day\":", f.day);
-  p = Field(p, ",\"queueSize\":", f.queueSize);
-  p = Field(p, ",\"score\":", f.score);
-  p = Field(p, ",\"highScore\":", f.highScore);
-  p = Field(p, ",\"ordersLeft\":", f.ordersLeft);
-  p = Field(p, ",\"order\":", f.order);
-  p = Field(p, ",\"collected\":", f.collected);
-  p = Field(p, ",\"pickCount\":", f.pickCount);
-  p = Field(p, ",\"toppingsPerOrder\":", f.toppingsPerOrder);
-  p = Field(p, ",\"cookCount\":", f.cookCount);
-  p = Field(p, ",\"outcome\":", f.outcome);
-  p = Field(p, ",\"playerX\":", f.playerX);
-  p = Field(p, ",\"playerY\":", f.playerY);
-  p = Field(p, ",\"wantDX\":", f.wantDX);
-  p = Field(p, ",\"wantDY\":", f.wantDY);
-  p = Field(p, ",\"moveDX\":", f.moveDX);
-  p = Field(p, ",\"moveDY\":", f.moveDY);
-  p = Field(p, ",\"playerFrame\":", f.playerFrame);
-  p = Field(p, ",\"cookFrame\":", f.cookFrame);
-  p = Field(p, ",\"bannerStep\":", f.bannerStep);
-  p = List(p, ",\"cookX\":[", f.cookX);
-  p = List(p, ",\"cookY\":[", f.cookY);
-  p = List(p, ",\"cookDX\":[", f.cookDX);
-  p = List(p, ",\"cookDY\":[", f.cookDY);
-  p = List(p, ",\"cookGoalX\":[", f.cookGoalX);
-  p = List(p, ",\"cookGoalY\":[", f.cookGoalY);
+  TraceLine l;
+  l.t = scheduler_.now();
+  const size_t evLength = strnlen(ev, kEventMax);
+  std::memcpy(l.ev, ev, evLength);
+  l.ev[evLength] = 0;
+  l.phase = f.phase;
+  l.paused = f.paused;
+  l.menuKeysOn = f.menuKeysOn;
+  l.day = f.day;
+  l.queueSize = f.queueSize;
+  l.score = f.score;
+  l.highScore = f.highScore;
+  l.ordersLeft = f.ordersLeft;
+  l.order = f.order;
+  l.collected = f.collected;
+  l.pickCount = f.pickCount;
+  l.toppingsPerOrder = f.toppingsPerOrder;
+  l.cookCount = f.cookCount;
+  l.outcome = f.outcome;
+  l.playerX = f.playerX;
+  l.playerY = f.playerY;
+  l.wantDX = f.wantDX;
+  l.wantDY = f.wantDY;
+  l.moveDX = f.moveDX;
+  l.moveDY = f.moveDY;
+  l.playerFrame = f.playerFrame;
+  l.cookFrame = f.cookFrame;
+  l.bannerStep = f.bannerStep;
+  l.cookX = f.cookX;
+  l.cookY = f.cookY;
+  l.cookDX = f.cookDX;
+  l.cookDY = f.cookDY;
+  l.cookGoalX = f.cookGoalX;
+  l.cookGoalY = f.cookGoalY;
   assert(!items_.valid || items_.gridWrites != f.gridWrites || items_.grid == f.grid);
   if (!items_.valid || items_.gridWrites != f.gridWrites) {
     items_.valid = true;
@@ -192,28 +381,17 @@ void ReplaySession::writeTrace(const char* ev) {
 #endif
     FindItems(f.grid.data(), f.grid.size(), items_.found, items_.seen);
   }
-  p = Text(p, ",\"items\":[");
-  for (int k = 0; k < 8; ++k) {
-    if (k) *p++ = ',';
-    if (!items_.seen[k]) {
-      p = Text(p, "null");
-      continue;
-    }
-    *p++ = '[';
-    p = Number(p, items_.found[k][0]);
-    *p++ = ',';
-    p = Number(p, items_.found[k][1]);
-    *p++ = ']';
+  std::memcpy(l.items, items_.found, sizeof l.items);
+  std::memcpy(l.itemSeen, items_.seen, sizeof l.itemSeen);
+  l.label = f.Label1.Visible;
+  for (int i = 0; i < 4; ++i) l.timers[i] = scheduler_.timer(i).enabled();
+  l.seed = f.randomState();
+  if (traceThread_) {
+    traceThread_->add(l);
+    return;
   }
-  p = Field(p, "],\"label\":", f.Label1.Visible ? 1 : 0);
-  p = Text(p, ",\"timers\":[");
-  for (int i = 0; i < 4; ++i) {
-    if (i) *p++ = ',';
-    *p++ = scheduler_.timer(i).enabled() ? '1' : '0';
-  }
-  p = Field(p, "],\"seed\":", f.randomState());
-  p = Text(p, "}\n");
-  trace_->write(line, p - line);
+  char line[kTraceLineMax];
+  trace_->write(line, Format(l, line) - line);
 }
 
 int RunScript(ReplaySession& session, const std::vector<ScriptLine>& script, const ShotWriter& shot,
@@ -226,6 +404,7 @@ int RunScript(ReplaySession& session, const std::vector<ScriptLine>& script, con
       case ScriptLine::Up: session.keys().set(line.value, false); break;
       case ScriptLine::Focus: session.setFocus(line.value != 0); break;
       case ScriptLine::Shot: {
+        session.flushTrace();  // a trace that fails ends the run before the shot, as it always did
         std::string message;
         if (!shot(session.view(), line.path, &message)) {
           err << "gorimon: line " << line.lineNumber << ": " << message << "\n";
@@ -349,7 +528,9 @@ int RunReplay(const std::string& scriptPath, const std::string& tracePath, std::
     auto writePng = [](const platform::Surface& view, const std::string& path, std::string* message) {
       return platform::WritePng(view, path, message);
     };
+    session.writeTraceOnThread();
     if (int status = RunScript(session, script, writePng, err)) return status;
+    session.flushTrace();
     if (trace) trace->flush();
   } catch (const std::system_error& e) {
     err << "gorimon: cannot write the trace " << traceShown << ": " << e.code().message() << "\n";

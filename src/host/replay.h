@@ -34,8 +34,19 @@ class ReplaySession {
   // The picture the window shows now.
   platform::Surface view();
   void writeTrace(const char* ev);
+  // From now on the trace is formatted and written on a thread of its own
+  // (where there are threads); flushTrace waits for it and throws what
+  // writing threw. Without this, each line is written as it is taken.
+  void writeTraceOnThread();
+  void flushTrace();
   // Called after every handler run (tick or key), after the trace line.
   std::function<void(const char* ev)> afterHandler;
+
+  ~ReplaySession();
+  ReplaySession(const ReplaySession&) = delete;
+  ReplaySession& operator=(const ReplaySession&) = delete;
+  static constexpr size_t kEventMax = 16;  // a longer event name is cut
+  struct TraceLine;
 
  private:
   platform::Scheduler scheduler_{4};
@@ -54,6 +65,8 @@ class ReplaySession {
     bool seen[8] = {};
   } items_;
   std::unique_ptr<TForm1> form_;
+  class TraceThread;
+  std::unique_ptr<TraceThread> traceThread_;  // last: it stops first, while the rest is still there
 };
 
 // Saves the picture of a `shot` line; false with a message when it cannot.
