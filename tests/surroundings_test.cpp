@@ -39,9 +39,10 @@ struct Folder {
 
 // Runs the game with `args` (shell words) under a time limit; standard output
 // and error are caught unless `args` redirects them itself.
-Outcome Game(const Folder& f, const std::string& args, const std::string& env = "") {
+Outcome Game(const Folder& f, const std::string& args, const std::string& env = "",
+             const std::string& exe = GORIMON_BINARY) {
   std::string out = f / "stdout.txt", err = f / "stderr.txt";
-  std::string cmd = "cd " + f.dir + " && " + env + " timeout 20 " + GORIMON_BINARY + " " + args;
+  std::string cmd = "cd " + f.dir + " && " + env + " timeout 20 " + exe + " " + args;
   if (args.find(">") == std::string::npos) cmd += " >" + out;
   cmd += " 2>" + err;
   int raw = std::system(cmd.c_str());
@@ -183,6 +184,28 @@ TEST(Surroundings, OutputErrorsAreReportedWithTheReason) {
     struct stat st;
     EXPECT_NE(stat((f / "late.png").c_str(), &st), 0) << trace << ": the run went on";
   }
+}
+
+// The window host is a module found beside the executable (or in the
+// library folder of an install); replay mode never needs it.
+TEST(Surroundings, AMissingOrBrokenWindowModuleIsNamed) {
+  Folder f;
+  ASSERT_EQ(std::system(("cp " + std::string(GORIMON_BINARY) + " " + (f / "gorimon")).c_str()), 0);
+  f.write("s.txt", "0 end\n");
+  Outcome replay = Game(f, "--replay s.txt --trace t.txt", "", f / "gorimon");
+  EXPECT_EQ(replay.status, 0) << replay.err;
+
+  Outcome missing = Game(f, "", "DISPLAY=:4242", f / "gorimon");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_TRUE(Has(missing.err, "gorimon-window.so is missing")) << missing.err;
+  EXPECT_TRUE(Has(missing.err, f.dir)) << missing.err;
+  EXPECT_EQ(Lines(missing.err), 1) << missing.err;
+
+  f.write("gorimon-window.so", "not a module\n");
+  Outcome broken = Game(f, "", "DISPLAY=:4242", f / "gorimon");
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_TRUE(Has(broken.err, "cannot load the window module")) << broken.err;
+  EXPECT_TRUE(Has(broken.err, f / "gorimon-window.so")) << broken.err;
 }
 
 TEST(Surroundings, AnUnreachableDisplayIsNamed) {

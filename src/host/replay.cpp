@@ -8,6 +8,7 @@
 #include <array>
 #include <condition_variable>
 #include <exception>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <cassert>
@@ -474,16 +475,29 @@ bool OutputsCollide(const std::vector<ScriptLine>& script, std::optional<FileId>
 
 int RunReplay(const std::string& scriptPath, const std::string& tracePath, std::ostream& err,
               const FontOpener& openFont, Language language) {
+  // Finding the fonts (fontconfig reads its whole configuration) and
+  // reading the script go side by side.
+  struct Fonts {
+    std::unique_ptr<platform::Font> main, latin;
+    std::string error;
+  };
+  auto openFonts = [&openFont, language] {
+    Fonts f;
+    f.main = openFont(platform::Script::Japanese, &f.error);
+    if (f.main && language == Language::English) f.latin = openFont(platform::Script::Latin, &f.error);
+    return f;
+  };
+  std::future<Fonts> opening;
+  if (kHaveThreads) opening = std::async(std::launch::async, openFonts);
+
   std::vector<ScriptLine> script;
   std::optional<FileId> scriptId;
   if (!ReadScript(scriptPath, &script, &scriptId, err)) return 2;
 
-  std::string fontError;
-  std::unique_ptr<platform::Font> font = openFont(platform::Script::Japanese, &fontError);
-  std::unique_ptr<platform::Font> latinFont;
-  if (font && language == Language::English) latinFont = openFont(platform::Script::Latin, &fontError);
+  Fonts fonts = kHaveThreads ? opening.get() : openFonts();
+  std::unique_ptr<platform::Font> font = std::move(fonts.main), latinFont = std::move(fonts.latin);
   if (!font || (language == Language::English && !latinFont)) {
-    err << "gorimon: " << fontError << "\n";
+    err << "gorimon: " << fonts.error << "\n";
     return 1;
   }
 
