@@ -4,43 +4,33 @@
 
 #include <chrono>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
 
 #include "bot.h"
+#include "busy_day.h"
 #include "host/script.h"
 #include "platform/freetype/freetype_face.h"
 #include "support.h"
 
 using gorimon::TForm1;
+using gorimon::bench::StartBusyDay;
 using gorimon::test::Game;
 
 namespace {
 
-// Day 4: three cooks, full-size orders; the tick stopped so we drive it.
-void StartBusyDay(Game& g) {
-  TForm1& f = g.form();
-  f.Timer1.stop();
-  f.Timer4.stop();
-  f.phase = 100;
-  f.day = 4;
-  f.queueSize = 8;
-  f.StartDay();
-  f.Timer1.stop();
-  f.wantDX = -1;  // walk, so the tick redraws and picks up
-}
-
 void PlayTick(benchmark::State& state) {
   Game g;
-  StartBusyDay(g);
+  StartBusyDay(g.form());
   TForm1& f = g.form();
   for (int i = 0; i < 40; ++i) f.Timer1Timer();  // into the middle of the day
   for (auto _ : state) {
     f.Timer1Timer();
     if (f.phase != 100) {  // caught or cleared: a fresh day, untimed
       state.PauseTiming();
-      StartBusyDay(g);
+      StartBusyDay(g.form());
       state.ResumeTiming();
     }
   }
@@ -123,19 +113,15 @@ void ReplayThroughput(benchmark::State& state) {
     trace.open("/dev/null");
     state.ResumeTiming();
     auto start = std::chrono::steady_clock::now();
-    gorimon::ReplaySession session(*font, sound, &trace);
-    for (const gorimon::ScriptLine& line : script) {
-      session.advanceTo(line.t);
-      switch (line.verb) {
-        case gorimon::ScriptLine::Key: session.key(static_cast<uint8_t>(line.value)); break;
-        case gorimon::ScriptLine::Down: session.keys().set(line.value, true); break;
-        case gorimon::ScriptLine::Up: session.keys().set(line.value, false); break;
-        case gorimon::ScriptLine::Focus: session.setFocus(line.value != 0); break;
-        case gorimon::ScriptLine::Shot:
-        case gorimon::ScriptLine::End: break;
-      }
+    {
+      gorimon::ReplaySession session(*font, sound, &trace);
+      session.writeTraceOnThread();  // as replay mode does
+      gorimon::RunScript(
+          session, script, [](const platform::Surface&, const std::string&, std::string*) { return true; },
+          std::cerr);
+      session.flushTrace();
+      trace.flush();
     }
-    trace.flush();
     double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     state.counters["x_real_time"] = double(virtualMs) / wall;
     state.PauseTiming();

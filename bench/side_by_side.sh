@@ -4,6 +4,7 @@
 #   - bench_game, three rounds (medians of its medians),
 #   - replay mode end to end: `gorimon --replay` of 30 virtual minutes of bot
 #     play with the trace to /dev/null, start-up included (median of 11),
+#     in wall time and in CPU time (all threads),
 #   - window_bench.sh (first frame, idle and playing CPU, memory).
 # usage: side_by_side.sh BUILD...   each BUILD holds gorimon and
 #        bench/bench_game; the last one also tests/bot_script (it records
@@ -29,10 +30,12 @@ echo "replay mode end to end, 11 runs each..."
 "$last/tests/bot_script" 1800 >"$work/bot.txt"
 for run in $(seq 1 11); do
   for i in "${!builds[@]}"; do
-    t0=$EPOCHREALTIME
-    "${builds[$i]}/gorimon" --replay "$work/bot.txt" --trace /dev/null
-    t1=$EPOCHREALTIME
-    echo "($t1 - $t0) * 1000" | bc -l >>"$work/replay.$i"
+    # wall and CPU (user + system, every thread), in ms
+    TIMEFORMAT='%R %U %S'
+    { time "${builds[$i]}/gorimon" --replay "$work/bot.txt" --trace /dev/null; } 2>"$work/time"
+    read -r real user sys <"$work/time"
+    echo "$real * 1000" | bc -l >>"$work/replay.$i"
+    echo "($user + $sys) * 1000" | bc -l >>"$work/cpu.$i"
   done
 done
 virtual=$(awk 'END {print $1}' "$work/bot.txt")
@@ -46,8 +49,8 @@ for i in "${!builds[@]}"; do
     printf '  %-18s %10.3g %s (median of 3 rounds)\n' "$name" "$t" "$unit"
   done
   ms=$(median <"$work/replay.$i")
-  printf '  %-18s %10.1f ms, %.0f x real time (median of 11)\n' "replay end to end" "$ms" \
-    "$(echo "$virtual / $ms" | bc -l)"
+  printf '  %-18s %10.1f ms, %.0f x real time (median of 11); CPU %.1f ms\n' "replay end to end" "$ms" \
+    "$(echo "$virtual / $ms" | bc -l)" "$(median <"$work/cpu.$i")"
 done
 
 if [ "${WINDOW:-1}" != 0 ]; then

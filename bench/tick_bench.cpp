@@ -10,26 +10,12 @@
 #include <sstream>
 #include <vector>
 
+#include "busy_day.h"
 #include "host/replay.h"
 #include "platform/glyphfile/glyph_file.h"
 
 using gorimon::TForm1;
-
-namespace {
-
-// Day 4: three cooks, full-size orders; the tick stopped so we drive it.
-void StartBusyDay(TForm1& f) {
-  f.Timer1.stop();
-  f.Timer4.stop();
-  f.phase = 100;
-  f.day = 4;
-  f.queueSize = 8;
-  f.StartDay();
-  f.Timer1.stop();
-  f.wantDX = -1;  // walk, so the tick redraws and picks up
-}
-
-}  // namespace
+using gorimon::bench::StartBusyDay;
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -1,10 +1,12 @@
 #include "host/script.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <istream>
 #include <iterator>
+#include <utility>
 
 #include "platform/form.h"
 
@@ -143,6 +145,60 @@ std::string Shown(const std::string& word) {
 
 }  // namespace
 
+namespace {
+
+// One line's words as a script line (all but its number), its time no
+// earlier than `last`; the message when they are not one.
+std::string ParseWords(const std::vector<std::string>& w, int64_t last, ScriptLine* line) {
+  switch (ParseNumber(w[0], kMaxScriptTimeMs, &line->t)) {
+    case Number::kGood: break;
+    case Number::kNotWhole: return "the time " + Shown(w[0]) + " is not a whole number of ms";
+    case Number::kTooLarge:
+      return "the time " + Shown(w[0]) + " is out of range (at most " + std::to_string(kMaxScriptTimeMs) +
+             " ms, about 49.7 days)";
+  }
+  if (line->t < last) return "the time " + w[0] + " is earlier than the line before";
+  if (w.size() < 2) return "a verb must follow the time";
+  const std::string& verb = w[1];
+  constexpr std::pair<const char*, ScriptLine::Verb> kVerbs[] = {
+      {"key", ScriptLine::Key},     {"down", ScriptLine::Down}, {"up", ScriptLine::Up},
+      {"focus", ScriptLine::Focus}, {"shot", ScriptLine::Shot}, {"end", ScriptLine::End}};
+  const auto* known = std::find_if(std::begin(kVerbs), std::end(kVerbs), [&](const auto& v) { return verb == v.first; });
+  if (known == std::end(kVerbs)) return "unknown verb " + Shown(verb);
+  line->verb = known->second;
+  const size_t wantArgs = line->verb == ScriptLine::End ? 0 : 1;
+  if (w.size() - 2 < wantArgs) return "'" + verb + "' needs an argument";
+  if (w.size() - 2 > wantArgs) return "too many arguments to '" + verb + "'";
+  const std::string arg = wantArgs ? w[2] : std::string();
+  switch (line->verb) {
+    case ScriptLine::Key: {
+      int64_t code;
+      if (!Lookup(kTypedKeys, std::size(kTypedKeys), arg, &line->value)) {
+        if (ParseNumber(arg, 255, &code) != Number::kGood) return "unknown key " + Shown(arg);
+        line->value = static_cast<int>(code);
+      }
+      break;
+    }
+    case ScriptLine::Down:
+    case ScriptLine::Up:
+      if (!Lookup(kHeldKeys, std::size(kHeldKeys), arg, &line->value)) return "unknown key " + Shown(arg);
+      break;
+    case ScriptLine::Focus:
+      if (arg != "on" && arg != "off") return "focus takes 'on' or 'off', not " + Shown(arg);
+      line->value = arg == "on";
+      break;
+    case ScriptLine::Shot:
+      if (arg.size() < 5 || arg.compare(arg.size() - 4, 4, ".png") != 0)
+        return "the shot path " + Shown(arg) + " must end in .png";
+      line->path = arg;
+      break;
+    case ScriptLine::End: break;
+  }
+  return {};
+}
+
+}  // namespace
+
 bool ParseScript(const ScriptSource& read, std::vector<ScriptLine>* out, ScriptError* error) {
   out->clear();
   LineReader reader(read);
@@ -172,60 +228,9 @@ bool ParseScript(const ScriptSource& read, std::vector<ScriptLine>* out, ScriptE
     if (ended) return fail("nothing may follow 'end'");
     ScriptLine line{};
     line.lineNumber = number;
-    switch (ParseNumber(w[0], kMaxScriptTimeMs, &line.t)) {
-      case Number::kGood: break;
-      case Number::kNotWhole: return fail("the time " + Shown(w[0]) + " is not a whole number of ms");
-      case Number::kTooLarge:
-        return fail("the time " + Shown(w[0]) + " is out of range (at most " + std::to_string(kMaxScriptTimeMs) +
-                    " ms, about 49.7 days)");
-    }
-    if (line.t < last) return fail("the time " + w[0] + " is earlier than the line before");
+    if (std::string message = ParseWords(w, last, &line); !message.empty()) return fail(message);
     last = line.t;
-    if (w.size() < 2) return fail("a verb must follow the time");
-    const std::string& verb = w[1];
-    size_t wantArgs = verb == "end" ? 0 : 1;
-    if (verb == "key") {
-      line.verb = ScriptLine::Key;
-    } else if (verb == "down") {
-      line.verb = ScriptLine::Down;
-    } else if (verb == "up") {
-      line.verb = ScriptLine::Up;
-    } else if (verb == "focus") {
-      line.verb = ScriptLine::Focus;
-    } else if (verb == "shot") {
-      line.verb = ScriptLine::Shot;
-    } else if (verb == "end") {
-      line.verb = ScriptLine::End;
-    } else {
-      return fail("unknown verb " + Shown(verb));
-    }
-    if (w.size() - 2 < wantArgs) return fail("'" + verb + "' needs an argument");
-    if (w.size() - 2 > wantArgs) return fail("too many arguments to '" + verb + "'");
-    const std::string arg = wantArgs ? w[2] : std::string();
-    switch (line.verb) {
-      case ScriptLine::Key: {
-        int64_t code;
-        if (!Lookup(kTypedKeys, std::size(kTypedKeys), arg, &line.value)) {
-          if (ParseNumber(arg, 255, &code) != Number::kGood) return fail("unknown key " + Shown(arg));
-          line.value = static_cast<int>(code);
-        }
-        break;
-      }
-      case ScriptLine::Down:
-      case ScriptLine::Up:
-        if (!Lookup(kHeldKeys, std::size(kHeldKeys), arg, &line.value)) return fail("unknown key " + Shown(arg));
-        break;
-      case ScriptLine::Focus:
-        if (arg != "on" && arg != "off") return fail("focus takes 'on' or 'off', not " + Shown(arg));
-        line.value = arg == "on";
-        break;
-      case ScriptLine::Shot:
-        if (arg.size() < 5 || arg.compare(arg.size() - 4, 4, ".png") != 0)
-          return fail("the shot path " + Shown(arg) + " must end in .png");
-        line.path = arg;
-        break;
-      case ScriptLine::End: ended = true; break;
-    }
+    ended = line.verb == ScriptLine::End;
     out->push_back(std::move(line));
   }
   if (!ended) {
