@@ -54,7 +54,9 @@ int main(int argc, char** argv) {
               }
             },
             options.language);
-      case gorimon::Options::Window: return gorimon::RunWindowModule(options.window, options.language);
+      case gorimon::Options::Window:
+        // fontconfig reads its configuration while SDL's libraries load
+        return gorimon::RunWindowModule(options.window, options.language, platform::ReadFontConfiguration);
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "gorimon: %s\n", e.what());

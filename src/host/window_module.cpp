@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifndef GORIMON_MODULE_SUBDIR
@@ -27,7 +28,16 @@ std::string ExecutableFolder() {
 
 }  // namespace
 
-int RunWindowModule(const WindowOptions& options, Language language) {
+int RunWindowModule(const WindowOptions& options, Language language, void (*whileLoading)()) {
+  std::thread side;
+  if (whileLoading) side = std::thread(whileLoading);
+  struct Join {
+    std::thread& t;
+    ~Join() {
+      if (t.joinable()) t.join();
+    }
+  } join{side};
+
   // Beside the executable in a build tree; in the library folder once
   // installed, found from the executable so a moved install still works.
   // Never through the library search path: nothing from the environment
@@ -53,6 +63,7 @@ int RunWindowModule(const WindowOptions& options, Language language) {
       errors += "\n  " + path + ": no " + kWindowEntryName;
       continue;
     }
+    if (side.joinable()) side.join();
     return entry(&options, language);
   }
   if (errors.empty())

@@ -14,7 +14,9 @@ inline constexpr char kWindowEntryName[] = "gorimon_run_window";
 inline constexpr char kWindowModuleName[] = "gorimon-window.so";
 
 // Loads the module and runs the window; the status is RunWindow's, or 1 with
-// a message when the module cannot be loaded.
-int RunWindowModule(const WindowOptions& options, Language language);
+// a message when the module cannot be loaded. `whileLoading` runs on a
+// thread of its own while the module and its libraries load, and ends
+// before the window starts.
+int RunWindowModule(const WindowOptions& options, Language language, void (*whileLoading)() = nullptr);
 
 }  // namespace gorimon

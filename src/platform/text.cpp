@@ -1,5 +1,10 @@
 #include "platform/text.h"
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <condition_variable>
@@ -106,6 +111,10 @@ class Font::Ahead {
   };
 
   void run() {
+#ifdef __linux__
+    // Work ahead of need: it gets what the game and the display leave over.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+#endif
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
       changed_.wait(lock, [this] { return stop_ || next_ < slots_.size(); });

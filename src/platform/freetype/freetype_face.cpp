@@ -135,6 +135,8 @@ std::string matchFile(const char* pattern, const FaceChoice& choice, std::string
 
 }  // namespace
 
+void ReadFontConfiguration() { FcInit(); }  // a failure shows again, with its message, in OpenFreeTypeFace
+
 std::unique_ptr<TextBackend> OpenFreeTypeFace(Script script) {
   const FaceChoice& choice = script == Script::Latin ? kLatin : kJapanese;
   if (!FcInit()) throw FontError("fontconfig could not be initialised");
