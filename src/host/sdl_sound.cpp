@@ -5,10 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+
+#include "host/exe_folder.h"
 
 #ifndef GORIMON_DATA_DIR
 #define GORIMON_DATA_DIR "/usr/local/share/gorimon"
@@ -74,20 +75,11 @@ class QuietStderr {
   int saved_ = -1;
 };
 
-std::string ExecutableFolder() {
-  char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return {};
-  std::string path(buf, static_cast<size_t>(n));
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
 }  // namespace
 
 std::vector<std::string> CueFolders() {
   std::vector<std::string> folders;
-  std::string exe = ExecutableFolder();
+  std::string exe = gorimon::ExecutableFolder();
   if (!exe.empty()) folders.push_back(exe);
   folders.push_back(GORIMON_DATA_DIR);
   if (!exe.empty()) folders.push_back(exe + "/../share/gorimon");  // an install moved elsewhere

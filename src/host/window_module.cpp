@@ -1,7 +1,6 @@
 #include "host/window_module.h"
 
 #include <dlfcn.h>
-#include <limits.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,24 +8,13 @@
 #include <thread>
 #include <vector>
 
+#include "host/exe_folder.h"
+
 #ifndef GORIMON_MODULE_SUBDIR
 #define GORIMON_MODULE_SUBDIR "../lib/gorimon"
 #endif
 
 namespace gorimon {
-
-namespace {
-
-std::string ExecutableFolder() {
-  char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return {};
-  std::string path(buf, static_cast<size_t>(n));
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-}  // namespace
 
 int RunWindowModule(const WindowOptions& options, Language language, void (*whileLoading)()) {
   std::thread side;
