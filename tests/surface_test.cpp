@@ -86,6 +86,19 @@ TEST(Surface, RasterOperationsAndClipping) {
   EXPECT_EQ(dst.pixel(1, 2), 0xFF00FFu);
 }
 
+// copyBlock<W, H> for the first W, H pair that is the source's size; false
+// when none is.
+template <int W, int H, int... More>
+bool TryBlock(Surface& dst, const Surface& src, Rect s, int dx, int dy) {
+  if (s.right - s.left == W && s.bottom - s.top == H) {
+    dst.clearDamage();
+    dst.copyBlock<W, H>(src, s.left, s.top, dx, dy);
+    return true;
+  }
+  if constexpr (sizeof...(More) > 0) return TryBlock<More...>(dst, src, s, dx, dy);
+  return false;
+}
+
 // Every copy, whatever path it takes (whole rows, mirrored rows, doubled
 // pixels), lands exactly where the per-pixel rule puts it: destination pixel
 // (x, y) takes source column left + step * ((x - d.left) * cols / width),
@@ -117,10 +130,21 @@ TEST(Surface, CopiesFollowThePerPixelRuleAtEveryEdge) {
                 Colour v = src.pixel(sx, sy), w = want.pixel(x, y);
                 want.setPixel(x, y, rop == Rop::Copy ? v : rop == Rop::And ? (w & v) : (w ^ v));
               }
+            Surface block = dst;
             dst.blit(src, s, d, rop);
             ASSERT_TRUE(std::equal(dst.pixels(), dst.pixels() + 12 * 9, want.pixels()))
                 << "source " << sl << "," << st << "," << sr << "," << sb << " at " << dx << "," << dy << " scale "
                 << scale << " rop " << int(rop);
+            // The tiles' block copy: the same pixels and the same damage.
+            if (rop == Rop::Copy && scale == 1 && sr > sl && sb > st &&
+                TryBlock<7, 5, 6, 5, 4, 4, 1, 1, 7, 1, 4, 5>(block, src, s, dx, dy)) {
+              Surface viaBlit(12, 9);
+              viaBlit.clearDamage();
+              viaBlit.blit(src, s, d, rop);
+              ASSERT_TRUE(std::equal(block.pixels(), block.pixels() + 12 * 9, want.pixels()))
+                  << "block from " << sl << "," << st << " at " << dx << "," << dy;
+              ASSERT_EQ(block.damage(), viaBlit.damage()) << "block from " << sl << "," << st << " at " << dx << "," << dy;
+            }
           }
 }
 
@@ -166,6 +190,10 @@ TEST(Surface, DrawingMarksTheTilesItChanges) {
          s.fillRect({150, 50, 151, 90}, 9);
          s.clearDamage();
          s.floodFill(10, 10, 9, 5);
+       }},
+      {"block across tiles",
+       [](Surface& s, const Surface& p, platform::Font&, const std::string&) {
+         s.copyBlock<32, 32>(p, 4, 4, 40, 30);
        }},
       {"pixel", [](Surface& s, const Surface&, platform::Font&, const std::string&) { s.setPixel(299, 119, 6); }},
       {"text",

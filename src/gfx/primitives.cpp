@@ -14,8 +14,7 @@ platform::Rect ToRect(const SpriteRect& r) { return {r.Left, r.Top, r.Right, r.B
 
 void TForm1::DrawTile(int x, int y, int tile) {
   int sx = 16 * (tile / 2), sy = 16 * (tile % 2);
-  Image1.canvas.blit(Image2.canvas, {sx, sy, sx + 16, sy + 16}, {Px(x), Px(y), Px(x) + 16, Px(y) + 16},
-                     platform::Rop::Copy);
+  Image1.canvas.copyBlock<16, 16>(Image2.canvas, sx, sy, Px(x), Px(y));
 }
 
 void TForm1::DrawItemImage(int x, int y, int picture) {

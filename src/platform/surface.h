@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -55,6 +56,21 @@ class Surface {
   // (upside-down) picture. d is either the size of s or twice it; in the
   // latter case every source pixel becomes a 2x2 block.
   void blit(const Surface& src, Rect s, Rect d, Rop rop);
+
+  // blit of a W x H block with Rop::Copy, neither mirrored nor flipped: the
+  // floor tiles, tens of thousands a second in a replay, as a few straight
+  // moves a row with nothing to decide. Past an edge it is blit.
+  template <int W, int H>
+  void copyBlock(const Surface& src, int sx, int sy, int dx, int dy) {
+    if (dx < 0 || dy < 0 || dx + W > width_ || dy + H > height_ || sx < 0 || sy < 0 || sx + W > src.width_ ||
+        sy + H > src.height_ || &src == this)
+      return blit(src, {sx, sy, sx + W, sy + H}, {dx, dy, dx + W, dy + H}, Rop::Copy);
+    markOnSurface(dx, dy, dx + W, dy + H);
+    const size_t dPitch = width_, sPitch = src.width_;  // held apart: a pixel store could be a width, for all the compiler knows
+    Colour* d = pixels_.data() + dy * dPitch + dx;
+    const Colour* s = src.pixels_.data() + sy * sPitch + sx;
+    for (int y = 0; y < H; ++y, d += dPitch, s += sPitch) std::memcpy(d, s, W * sizeof(Colour));
+  }
 
   // Ellipse inscribed in the half-open box; outline in pen, optionally filled.
   void ellipse(Rect box, Colour pen, std::optional<Colour> brush);
