@@ -529,7 +529,7 @@ class WindowHost {
 
 }  // namespace
 
-int RunWindow(const WindowOptions& options, Language language) {
+int RunWindow(const WindowOptions& options, Language language, std::function<void()> beforeFonts) {
   QuitSignals signals;  // first: a signal during start-up counts too
   Stats stats;
   // Finding the fonts (fontconfig reads its whole configuration) takes about
@@ -538,7 +538,8 @@ int RunWindow(const WindowOptions& options, Language language) {
   struct Fonts {
     std::unique_ptr<platform::Font> main, latin;
   };
-  auto opening = std::async(std::launch::async, [language] {
+  auto opening = std::async(std::launch::async, [language, beforeFonts = std::move(beforeFonts)] {
+    if (beforeFonts) beforeFonts();
     Fonts f;
     f.main = platform::OpenSystemFont();
     if (language == Language::English) f.latin = platform::OpenSystemFont(platform::Script::Latin);

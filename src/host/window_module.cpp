@@ -4,8 +4,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
+#include <future>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/exe_folder.h"
@@ -17,14 +18,11 @@
 namespace gorimon {
 
 int RunWindowModule(const WindowOptions& options, Language language, void (*whileLoading)()) {
-  std::thread side;
-  if (whileLoading) side = std::thread(whileLoading);
-  struct Join {
-    std::thread& t;
-    ~Join() {
-      if (t.joinable()) t.join();
-    }
-  } join{side};
+  std::shared_future<void> side;  // waited for by whoever needs it, and at the end
+  if (whileLoading) side = std::async(std::launch::async, whileLoading).share();
+  const std::function<void()> awaitSide = [side] {
+    if (side.valid()) side.wait();
+  };
 
   // Beside the executable in a build tree; in the library folder once
   // installed, found from the executable so a moved install still works.
@@ -51,8 +49,7 @@ int RunWindowModule(const WindowOptions& options, Language language, void (*whil
       errors += "\n  " + path + ": no " + kWindowEntryName;
       continue;
     }
-    if (side.joinable()) side.join();
-    return entry(&options, language);
+    return entry(&options, language, &awaitSide);
   }
   if (errors.empty())
     std::fprintf(stderr, "gorimon: the window module %s is missing (looked in %s and %s); reinstall gorimon\n",

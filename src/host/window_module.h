@@ -4,19 +4,21 @@
 // replay of a day.
 #pragma once
 
+#include <functional>
+
 #include "host/window_host.h"
 
 namespace gorimon {
 
-// The module's one entry point, looked up by this name.
-using WindowEntry = int(const WindowOptions*, Language);
+// The module's one entry point, looked up by this name: RunWindow.
+using WindowEntry = int(const WindowOptions*, Language, const std::function<void()>* beforeFonts);
 inline constexpr char kWindowEntryName[] = "gorimon_run_window";
 inline constexpr char kWindowModuleName[] = "gorimon-window.so";
 
 // Loads the module and runs the window; the status is RunWindow's, or 1 with
-// a message when the module cannot be loaded. `whileLoading` runs on a
-// thread of its own while the module and its libraries load, and ends
-// before the window starts.
+// a message when the module cannot be loaded. `whileLoading` starts on a
+// thread of its own before the module loads; the window host's font finder
+// waits for it, while SDL starts.
 int RunWindowModule(const WindowOptions& options, Language language, void (*whileLoading)() = nullptr);
 
 }  // namespace gorimon
