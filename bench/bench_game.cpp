@@ -115,11 +115,9 @@ void ReplayThroughput(benchmark::State& state) {
     auto start = std::chrono::steady_clock::now();
     {
       gorimon::ReplaySession session(*font, sound, &trace);
-      session.writeTraceOnThread();  // as replay mode does
       gorimon::RunScript(
           session, script, [](const platform::Surface&, const std::string&, std::string*) { return true; },
           std::cerr);
-      session.flushTrace();
       trace.flush();
     }
     double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "busy_day.h"
-#include "host/replay.h"
+#include "host/replay/replay.h"
 #include "platform/glyphfile/glyph_file.h"
 
 using gorimon::TForm1;

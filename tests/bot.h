@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "form/tform1.h"
-#include "host/replay.h"
+#include "host/replay/replay.h"
 
 namespace gorimon::test {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "host/input.h"
+#include "host/window/input.h"
 #include "host/options.h"
-#include "host/placement.h"
+#include "host/window/placement.h"
 
 using gorimon::Options;
 

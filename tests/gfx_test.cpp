@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "gfx/sheets.h"
+#include "form/sheets.h"
 #include "support.h"
 
 using gorimon::TForm1;

@@ -11,8 +11,8 @@
 #include <sstream>
 
 #include "bot.h"
-#include "host/drawn_texts.h"
-#include "host/replay.h"
+#include "state/drawn_texts.h"
+#include "host/replay/replay.h"
 #include "platform/freetype/freetype_face.h"
 #include "support.h"
 

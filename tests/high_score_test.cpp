@@ -1,7 +1,7 @@
 // The high score kept between runs: what a stored file gives at start-up,
 // how saving survives broken files, failed writes, crashed writers and a
 // second game saving at the same time.
-#include "host/high_score.h"
+#include "host/window/high_score_file.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "bot.h"
-#include "host/page_high_score.h"
+#include "host/web/page_high_score.h"
 #include "support.h"
 
 namespace fs = std::filesystem;

@@ -48,11 +48,8 @@ asroot=()
 dpkg "${asroot[@]}" --root="$root" --force-depends -i "$deb" >"$work/dpkg.log" 2>&1 ||
   { cat "$work/dpkg.log"; exit 1; }
 exe="$root/usr/bin/gorimon"
-module=$(find "$root/usr/lib" -name gorimon-window.so)
-[ -n "$module" ] || no "the package lacks the window module"
-
 # The libraries the installed game links to come from packages it names.
-for elf in "$exe" $module; do
+for elf in "$exe"; do
 loaded=$(ldd "$elf")
 for needed in $(readelf -d "$elf" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p'); do
   # ldd shows the dynamic loader by its path alone
@@ -63,8 +60,6 @@ for needed in $(readelf -d "$elf" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p'
   [[ "$names" == *" $owner "* ]] || no "$needed comes from $owner, which Depends does not name"
 done
 done
-# Replay mode loads no SDL; the window comes from the module.
-readelf -d "$exe" | grep -q 'libSDL2' && no "gorimon itself links to SDL"
 
 desktop-file-validate "$root/usr/share/applications/gorimon.desktop" || no "desktop-file-validate"
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.gorimon.gorimon.metainfo.xml" >"$work/as.log" 2>&1 ||
@@ -84,8 +79,7 @@ printf '6200 key Enter\n10300 shot %s\n10400 end\n' "$work/play.png" >"$work/pla
 XDG_STATE_HOME="$work/state" "$exe" --replay "$work/play.txt" --trace "$work/play.trace" || no "replay status $?"
 [ -s "$work/play.png" ] || no "the replay wrote no picture"
 grep -q '"phase":100' "$work/play.trace" || no "the replay did not reach play"
-# Without a display the installed game gets as far as the window module,
-# which says there is no display (not that the module is missing).
+# Without a display the installed game says so.
 said=$(env -u DISPLAY -u WAYLAND_DISPLAY XDG_STATE_HOME="$work/state" "$exe" 2>&1) && no "started without a display"
 [[ "$said" == *"no display"* ]] || no "without a display it said: $said"
 

@@ -1,5 +1,5 @@
 // The page host's key and gamepad map: the window host's, in browser terms.
-#include "host/page_input.h"
+#include "host/web/page_input.h"
 
 #include <gtest/gtest.h>
 

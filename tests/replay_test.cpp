@@ -1,5 +1,5 @@
 // Replay mode: the script language, the trace, screenshots, exit codes.
-#include "host/replay.h"
+#include "host/replay/replay.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

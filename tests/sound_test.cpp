@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "host/sdl_sound.h"
+#include "host/window/sdl_sound.h"
 #include "support.h"
 
 using gorimon::test::Slurp;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/replay.h"
+#include "host/replay/replay.h"
 #include "platform/text.h"
 
 namespace gorimon::test {

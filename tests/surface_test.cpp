@@ -5,12 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <set>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -368,81 +365,6 @@ TEST(Font, TextOverAnEdgeIsCutNotMoved) {
         ASSERT_EQ(small.pixel(sx, sy), want) << "text at " << x << "," << y << ", pixel " << sx << "," << sy;
       }
   }
-}
-
-namespace {
-
-// A backend that passes everything to a real one and counts the glyphs it
-// renders; its clones count into `cloneRenders` and throw when `failing`.
-struct Counting : platform::TextBackend {
-  Counting(std::unique_ptr<platform::TextBackend> b, std::atomic<int>* n, std::atomic<int>* cloneN, bool fail)
-      : inner(std::move(b)), renders(n), cloneRenders(cloneN), failing(fail) {}
-  platform::Glyph render(char32_t cp, int ppem, bool bold) override {
-    ++*renders;
-    if (failing) throw std::runtime_error("cannot render");
-    return inner->render(cp, ppem, bold);
-  }
-  int ascent(int ppem) const override { return inner->ascent(ppem); }
-  int descent(int ppem) const override { return inner->descent(ppem); }
-  std::u32string decode(const std::string& sjis) override { return inner->decode(sjis); }
-  std::string encode(const std::string& utf8) override { return inner->encode(utf8); }
-  std::unique_ptr<platform::TextBackend> clone() const override {
-    return std::make_unique<Counting>(inner->clone(), cloneRenders, cloneRenders, cloneFails);
-  }
-  std::unique_ptr<platform::TextBackend> inner;
-  std::atomic<int>* renders;
-  std::atomic<int>* cloneRenders;
-  bool failing;
-  bool cloneFails = false;
-};
-
-bool PixelsEqual(const Surface& a, const Surface& b) {
-  return a.width() == b.width() && a.height() == b.height() &&
-         std::equal(a.pixels(), a.pixels() + a.width() * a.height(), b.pixels());
-}
-
-// A banner's steps, smallest first, each drawn over the last.
-Surface Banner(platform::Font& font, const std::string& text) {
-  Surface s(700, 120, 0);
-  for (int step = 1; step <= 68; ++step) font.draw(s, 4, 4, step, true, 0xFFFFFF, text);
-  return s;
-}
-
-}  // namespace
-
-// Glyphs rendered ahead on another thread draw exactly what drawing renders
-// itself: whether the thread did them all, none (its renders fail), or some
-// while drawing raced it.
-TEST(Font, GlyphsRenderedAheadDrawTheSame) {
-  const std::string text = platform::toCp932("ごりもんA");
-  const int glyphs = 68 * 5;
-  std::vector<int> sizes;
-  for (int step = 68; step >= 1; --step) sizes.push_back(platform::pointsToPixels(step));
-  std::atomic<int> plainRenders = 0, unused = 0;
-  platform::Font plain(std::make_unique<Counting>(platform::OpenFreeTypeFace(), &plainRenders, &unused, false));
-  const Surface want = Banner(plain, text);
-  ASSERT_EQ(plainRenders, glyphs);
-
-  auto waitFor = [](const std::atomic<int>& n, int count) {
-    for (int i = 0; i < 2000 && n < count; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return n.load();
-  };
-  for (bool cloneFails : {false, true}) {
-    std::atomic<int> renders = 0, ahead = 0;
-    auto backend = std::make_unique<Counting>(platform::OpenFreeTypeFace(), &renders, &ahead, false);
-    backend->cloneFails = cloneFails;
-    platform::Font font(std::move(backend));
-    font.renderAhead(sizes, true, text);
-    ASSERT_EQ(waitFor(ahead, glyphs), glyphs) << "the thread stopped short";
-    EXPECT_TRUE(PixelsEqual(Banner(font, text), want)) << "clone fails: " << cloneFails;
-    EXPECT_EQ(renders, cloneFails ? glyphs : 0) << "clone fails: " << cloneFails;
-  }
-
-  std::atomic<int> renders = 0, ahead = 0;
-  platform::Font racing(std::make_unique<Counting>(platform::OpenFreeTypeFace(), &renders, &ahead, false));
-  racing.renderAhead(sizes, true, text);
-  EXPECT_TRUE(PixelsEqual(Banner(racing, text), want));
-  EXPECT_EQ(renders + ahead, glyphs);  // each once, by whichever got there first
 }
 
 // The XPM reader: one- and two-character keys, colours as BGR; a broken

@@ -186,28 +186,6 @@ TEST(Surroundings, OutputErrorsAreReportedWithTheReason) {
   }
 }
 
-// The window host is a module found beside the executable (or in the
-// library folder of an install); replay mode never needs it.
-TEST(Surroundings, AMissingOrBrokenWindowModuleIsNamed) {
-  Folder f;
-  ASSERT_EQ(std::system(("cp " + std::string(GORIMON_BINARY) + " " + (f / "gorimon")).c_str()), 0);
-  f.write("s.txt", "0 end\n");
-  Outcome replay = Game(f, "--replay s.txt --trace t.txt", "", f / "gorimon");
-  EXPECT_EQ(replay.status, 0) << replay.err;
-
-  Outcome missing = Game(f, "", "DISPLAY=:4242", f / "gorimon");
-  EXPECT_EQ(missing.status, 1);
-  EXPECT_TRUE(Has(missing.err, "gorimon-window.so is missing")) << missing.err;
-  EXPECT_TRUE(Has(missing.err, f.dir)) << missing.err;
-  EXPECT_EQ(Lines(missing.err), 1) << missing.err;
-
-  f.write("gorimon-window.so", "not a module\n");
-  Outcome broken = Game(f, "", "DISPLAY=:4242", f / "gorimon");
-  EXPECT_EQ(broken.status, 1);
-  EXPECT_TRUE(Has(broken.err, "cannot load the window module")) << broken.err;
-  EXPECT_TRUE(Has(broken.err, f / "gorimon-window.so")) << broken.err;
-}
-
 TEST(Surroundings, AnUnreachableDisplayIsNamed) {
   Folder f;
   // No X server listens on display 4242; the Wayland variables are gone, so

@@ -4,7 +4,8 @@
 
 #include <cstring>
 
-#include "gfx/sheets.h"
+#include "form/sheets.h"
+#include "state/text_sizes.h"
 
 namespace gorimon {
 
@@ -32,7 +33,7 @@ TForm1::TForm1(const platform::Services& services, Language language, int savedH
   Label1.Left = 232;
   Label1.Top = 160;
   Label1.Caption = Text(kOrderUp);
-  Label1.PixelHeight = 24;
+  Label1.PixelHeight = text_size::kLabelPixels;
   Label1.TextColour = 0x000000;
   Timer1.setInterval(1);
   Timer1.stop();
@@ -47,7 +48,6 @@ TForm1::TForm1(const platform::Services& services, Language language, int savedH
   random_.next();
 
   InitGame();
-  RenderBannersAhead();
   ShowTitle();
 }
 
@@ -95,9 +95,7 @@ void TForm1::PlayCue(uint32_t cue) {
 bool TForm1::KeyHeld(int vk) const { return services_.keys.held(vk); }
 
 platform::Font& TForm1::FontFor(const std::string& text) {
-  if (language_ == Language::Japanese || !services_.latinFont || canvasJapanese) return services_.font;
-  for (unsigned char c : text)
-    if (c >= 0x80) return services_.font;
+  if (!services_.latinFont || canvasJapanese || !InLatinFace(language_, text)) return services_.font;
   return *services_.latinFont;
 }
 

@@ -93,16 +93,14 @@ class TForm1 : public platform::Form, public GameState {
   void Timer4Timer();
   void Neryoku(uint8_t key);
 
-  // app/
+  // form/
   void InitGame();
   void PlayCue(uint32_t cue);
   int Rand15() { return random_.next(); }
   uint32_t randomState() const { return random_.state(); }
   platform::Font& font() { return services_.font; }
-  // The face a text is drawn in: in English, a text wholly in ASCII is in
-  // the Latin face; a text with any Japanese character (the logo, the
-  // banners, the check mark) keeps the Japanese face whole, and so does
-  // every text while `canvasJapanese` is set.
+  // The face a text is drawn in (InLatinFace); every text keeps the
+  // Japanese face while `canvasJapanese` is set.
   platform::Font& FontFor(const std::string& text);
   Language language() const { return language_; }
   // Text `id` in the player's language, as code page 932 bytes.
@@ -148,7 +146,6 @@ class TForm1 : public platform::Form, public GameState {
   void ShowQueue(int count);
   void DrawBurst(int centreX, int centreY);
   void StartBanner(int x, int y, platform::Colour colour, const std::string& text);
-  void RenderBannersAhead();
 
   // screens/
   void RunSequence();

@@ -2,31 +2,12 @@
 // 20 ms tick, each size left on the surface under the next, with a shadow
 // four pixels right and below. Six more ticks wait, then FinishBanner.
 #include "form/tform1.h"
+#include "state/text_sizes.h"
 
 namespace gorimon {
 
-namespace {
-
-constexpr int kLastDrawnStep = 68;
+constexpr int kLastDrawnStep = text_size::kBannerLast;
 constexpr int kEndStep = 75;
-
-// The pixel sizes a banner's steps draw, largest first.
-std::vector<int> BannerSizes() {
-  std::vector<int> sizes;
-  for (int s = kLastDrawnStep; s >= 1; --s) sizes.push_back(platform::pointsToPixels(s));
-  return sizes;
-}
-
-}  // namespace
-
-// Every step of a banner draws a size never drawn before, and the big ones
-// cost the most to render: the four banners are rendered ahead on another
-// core from the start, so drawing finds their glyphs ready.
-void TForm1::RenderBannersAhead() {
-  const std::vector<int> sizes = BannerSizes();
-  for (int text : {kLogoFirst, kLogoSecond, kBannerClear, kBannerGameOver})
-    FontFor(Text(text)).renderAhead(sizes, canvasBold, Text(text));
-}
 
 void TForm1::StartBanner(int x, int y, platform::Colour colour, const std::string& text) {
   platform::Colour shadow = 0;
@@ -37,7 +18,6 @@ void TForm1::StartBanner(int x, int y, platform::Colour colour, const std::strin
   bannerY = y;
   bannerColor = static_cast<int32_t>(colour);
   bannerText = text;
-  FontFor(text).renderAhead(BannerSizes(), canvasBold, text);  // none yet if another font or weight
   Timer3.start();
 }
 

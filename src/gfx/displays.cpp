@@ -3,6 +3,7 @@
 #include <string>
 
 #include "form/tform1.h"
+#include "state/text_sizes.h"
 
 namespace gorimon {
 
@@ -41,20 +42,20 @@ void TForm1::ShowOrder(int orderBits) {
   int x = 334;
   for (int i = 0; i < kItemCount; ++i)
     if (orderBits & BitOf(i)) {
-      DrawText(x, 400, 15, kBlack, texts[static_cast<size_t>(kTextItemNames + i)]);
+      DrawText(x, 400, text_size::kOrderName, kBlack, texts[static_cast<size_t>(kTextItemNames + i)]);
       x += 72;
     }
   canvasBold = false;
   int r = Rand15() % 3;
-  DrawText(440, 428, 9, kBlack, texts[static_cast<size_t>(kTextRequestWords + r)]);
+  DrawText(440, 428, text_size::kRequestWord, kBlack, texts[static_cast<size_t>(kTextRequestWords + r)]);
   canvasBold = true;
 }
 
 void TForm1::ShowScore() {
   if (score > highScore) highScore = score;
   canvasJapanese = true;
-  DrawTextBox(16, -2, 13, kWhite, kScoreBox, Text(kScoreLabel) + std::to_string(score) + " ");
-  DrawTextBox(464, -2, 13, kWhite, kScoreBox, Text(kHighScoreLabel) + std::to_string(highScore) + " ");
+  DrawTextBox(16, -2, text_size::kScore, kWhite, kScoreBox, Text(kScoreLabel) + std::to_string(score) + " ");
+  DrawTextBox(464, -2, text_size::kScore, kWhite, kScoreBox, Text(kHighScoreLabel) + std::to_string(highScore) + " ");
   canvasJapanese = false;
 }
 

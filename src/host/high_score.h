@@ -1,13 +1,10 @@
-// The best score kept between runs of the windowed game, in a small text file
-// of its own: $XDG_STATE_HOME/gorimon/high-score (~/.local/state by default);
-// the page keeps it in the browser's storage by the same rules
-// (host/page_high_score.h). Replay mode never touches it, so every trace
-// starts from a high score of 0.
+// The best score kept between runs: the rules both keepers share. The window
+// keeps it in a file (host/window/high_score_file.h), the page in the
+// browser's storage (host/web/page_high_score.h). Replay mode never touches
+// it, so every trace starts from a high score of 0.
 #pragma once
 
-#include <iosfwd>
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace gorimon {
@@ -38,35 +35,6 @@ class HighScoreStore {
   virtual ~HighScoreStore() = default;
   virtual int load() = 0;
   virtual void save(int score) = 0;
-};
-
-class HighScoreFile : public HighScoreStore {
- public:
-  // Warnings, one line each, go to `warnings`.
-  HighScoreFile(std::string path, std::ostream& warnings);
-
-  // Where the file lives for this user; empty when neither XDG_STATE_HOME nor
-  // a home folder is known.
-  static std::string DefaultPath();
-
-  // The stored score. A missing file is 0; an unreadable or broken one is 0
-  // too, with a warning, and is left alone until a score above 0 replaces it.
-  int load() override;
-
-  // Stores `score` if it beats what the file holds now (another game may
-  // have raised it meanwhile): a temporary file, flushed, then renamed over
-  // the old one, under a lock, so the file always holds the old score or the
-  // new one and two games never lower it. A failure costs only the saving:
-  // one warning, however many saves fail.
-  void save(int score) override;
-
- private:
-  void warnOnce(const std::string& message);
-
-  std::string path_;
-  std::ostream& warnings_;
-  int stored_ = 0;  // what the file is known to hold, broken counting as 0
-  bool warned_ = false;
 };
 
 // When the game saves: as a game ends and at exit (the page: when it is

@@ -1,5 +1,4 @@
-// Entry point: the window by default (its host loaded as a module), or
-// replay mode.
+// Entry point: the window by default, or replay mode.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,8 +7,8 @@
 #include <string>
 
 #include "host/options.h"
-#include "host/replay.h"
-#include "host/window_module.h"
+#include "host/replay/replay.h"
+#include "host/window/window_host.h"
 #include "platform/freetype/freetype_face.h"
 
 #ifndef GORIMON_VERSION
@@ -55,8 +54,7 @@ int main(int argc, char** argv) {
             },
             options.language);
       case gorimon::Options::Window:
-        // fontconfig reads its configuration while SDL's libraries load
-        return gorimon::RunWindowModule(options.window, options.language, platform::ReadFontConfiguration);
+        return gorimon::RunWindow(options.window, options.language);
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "gorimon: %s\n", e.what());

@@ -4,10 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "host/window_host.h"
 #include "state/texts.h"
 
 namespace gorimon {
+
+struct WindowOptions {
+  int scale = 1;
+  bool fullscreen = false;
+  bool keepHighScore = true;  // --no-save: neither read nor write the stored one
+};
 
 struct Options {
   enum Mode { Window, Replay, Help, Version } mode = Window;

@@ -1,17 +1,8 @@
 #include "platform/text.h"
 
-#ifdef __linux__
-#include <sys/resource.h>
-#include <unistd.h>
-#endif
-
 #include <algorithm>
 #include <bit>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
-#include <mutex>
-#include <thread>
 
 namespace platform {
 
@@ -56,97 +47,7 @@ struct Font::CachedGlyph {
 };
 
 struct Font::Strike {
-  std::vector<int32_t> glyphOf;    // by character number: index in glyphs_, or kUnknown
-  std::vector<int32_t> aheadSlot;  // by character number: its slot in ahead_, or kUnknown
-};
-
-// Glyphs rendered ahead on a thread of its own, through a clone of the
-// backend, in the order asked. Each size, weight and character has at most
-// one slot, and whoever claims it first renders it: the thread, or drawing
-// when it gets there first. Drawing waits only for a glyph the thread has
-// already begun. Slots change hands under the one lock: that happens once
-// a glyph, not once a pixel.
-class Font::Ahead {
- public:
-  explicit Ahead(std::unique_ptr<TextBackend> backend) : backend_(std::move(backend)), thread_([this] { run(); }) {}
-  ~Ahead() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
-    }
-    changed_.notify_all();
-    thread_.join();
-  }
-  Ahead(const Ahead&) = delete;
-  Ahead& operator=(const Ahead&) = delete;
-
-  int32_t add(char32_t cp, int ppem, bool bold) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    slots_.push_back({cp, ppem, bold, kWaiting, {}});
-    return static_cast<int32_t>(slots_.size() - 1);
-  }
-  void wake() { changed_.notify_all(); }
-
-  // The glyph of a slot, if the thread rendered it; false when the caller
-  // is to render it itself.
-  bool take(int32_t index, Glyph* out) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    Slot& s = slots_[static_cast<size_t>(index)];
-    if (s.state == kWaiting) s.state = kClaimed;
-    changed_.wait(lock, [&s] { return s.state != kRendering; });
-    if (s.state != kReady) return false;
-    *out = std::move(s.glyph);
-    s.state = kClaimed;
-    return true;
-  }
-
- private:
-  enum State { kWaiting, kRendering, kReady, kFailed, kClaimed };
-  struct Slot {
-    char32_t cp;
-    int ppem;
-    bool bold;
-    State state;
-    Glyph glyph;
-  };
-
-  void run() {
-#ifdef __linux__
-    // Work ahead of need: it gets what the game and the display leave over.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
-#endif
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      changed_.wait(lock, [this] { return stop_ || next_ < slots_.size(); });
-      if (stop_) return;
-      Slot& s = slots_[next_++];  // a deque: adding keeps it where it is
-      if (s.state != kWaiting) continue;
-      s.state = kRendering;
-      const char32_t cp = s.cp;
-      const int ppem = s.ppem;
-      const bool bold = s.bold;
-      lock.unlock();
-      Glyph g;
-      State result = kFailed;  // drawing renders it then, and meets the error itself
-      try {
-        g = backend_->render(cp, ppem, bold);
-        result = kReady;
-      } catch (...) {
-      }
-      lock.lock();
-      s.glyph = std::move(g);
-      s.state = result;
-      changed_.notify_all();
-    }
-  }
-
-  std::unique_ptr<TextBackend> backend_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<Slot> slots_;
-  size_t next_ = 0;
-  bool stop_ = false;
-  std::thread thread_;  // last: it starts once the rest is made
+  std::vector<int32_t> glyphOf;  // by character number: index in glyphs_, or kUnknown
 };
 
 Font::Font(std::unique_ptr<TextBackend> backend) : backend_(std::move(backend)) { singleIds_.fill(kUnknown); }
@@ -227,38 +128,12 @@ Font::Strike& Font::strike(int ppem, bool bold) {
   return **slot;
 }
 
-void Font::renderAhead(const std::vector<int>& ppems, bool bold, const std::string& sjis) {
-  if (!aheadTried_) {
-    aheadTried_ = true;
-    if (auto clone = backend_->clone()) ahead_ = std::make_unique<Ahead>(std::move(clone));
-  }
-  if (!ahead_) return;
-  toCharIds(sjis);
-  bool added = false;
-  for (int ppem : ppems) {
-    if (ppem <= 0) continue;
-    Strike& st = strike(ppem, bold);
-    for (int32_t id : ids_) {
-      const size_t c = static_cast<size_t>(id);
-      if (c >= st.glyphOf.size()) st.glyphOf.resize(codePoints_.size(), kUnknown);
-      if (c >= st.aheadSlot.size()) st.aheadSlot.resize(codePoints_.size(), kUnknown);
-      if (st.glyphOf[c] != kUnknown || st.aheadSlot[c] != kUnknown) continue;
-      st.aheadSlot[c] = ahead_->add(codePoints_[c], ppem, bold);
-      added = true;
-    }
-  }
-  if (added) ahead_->wake();
-}
-
 const Font::CachedGlyph& Font::glyph(Strike& strike, int32_t charId, int ppem, bool bold) {
   const size_t c = static_cast<size_t>(charId);
   if (c >= strike.glyphOf.size()) strike.glyphOf.resize(codePoints_.size(), kUnknown);
   if (int32_t slot = strike.glyphOf[c]; slot != kUnknown) return glyphs_[static_cast<size_t>(slot)];
 
-  Glyph g;
-  const bool ahead = c < strike.aheadSlot.size() && strike.aheadSlot[c] != kUnknown;
-  if (!ahead || !ahead_->take(strike.aheadSlot[c], &g)) g = backend_->render(codePoints_[c], ppem, bold);
-  return cache(strike, charId, g);
+  return cache(strike, charId, backend_->render(codePoints_[c], ppem, bold));
 }
 
 // Keeps a rendered glyph as runs of ink.

@@ -61,9 +61,6 @@ class TextBackend {
   virtual std::u32string decode(const std::string& sjis) = 0;
   // UTF-8 to CP932 bytes; throws std::runtime_error if something cannot map.
   virtual std::string encode(const std::string& utf8) = 0;
-  // Another backend rendering the same glyphs, for a thread of its own; none
-  // where there are no threads or nothing is worth rendering ahead.
-  virtual std::unique_ptr<TextBackend> clone() const { return nullptr; }
 };
 
 class Font {
@@ -90,18 +87,10 @@ class Font {
   // A UTF-8 string literal in CP932, converted once. The cache is keyed by
   // the literal's address, so only pointers that never change may come here.
   const std::string& encodeLiteral(const char* utf8);
-  // Starts rendering the glyphs of `sjis` at these sizes on another core, in
-  // the order given: a banner about to grow through them asks, largest
-  // first, while it draws the small ones. Drawing takes a glyph from there
-  // once it is ready and renders it as before when it is not, so the pixels
-  // are the same either way. Does nothing where the backend has no clone.
-  void renderAhead(const std::vector<int>& ppems, bool bold, const std::string& sjis);
-
  private:
   struct Strike;
   struct CachedGlyph;
   struct Run;
-  class Ahead;
 
   void toCharIds(const std::string& sjis);
   int32_t singleId(uint8_t b);
@@ -125,8 +114,6 @@ class Font {
   std::vector<CachedGlyph> glyphs_;
   std::vector<Run> runs_;
   std::unordered_map<const char*, std::string> literals_;
-  std::unique_ptr<Ahead> ahead_;  // after the tables: stopped first
-  bool aheadTried_ = false;
 };
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 // Setting up a day of play and drawing a customer's order.
 #include "form/tform1.h"
+#include "state/text_sizes.h"
 
 namespace gorimon {
 
@@ -18,8 +19,8 @@ void TForm1::StartDay() {
   Image1.canvas.fillRect({0, 0, kViewWidth, kViewHeight}, kPlayBackground);
   BuildFloor();
   Timer2.stop();
-  DrawText(208, -1, 13, 0xAAAAAA, Text(kGameName));
-  DrawText(207, -2, 13, 0xFFFFFF, Text(kGameName));
+  DrawText(208, -1, text_size::kGameName, 0xAAAAAA, Text(kGameName));
+  DrawText(207, -2, text_size::kGameName, 0xFFFFFF, Text(kGameName));
   ShowScore();
   for (int item = 0; item < kItemCount; ++item) PlaceItem(item + kItemPictureOffset);
   toppingsPerOrder = 1 + (day > 1 ? 1 : 0) + (day > 3 ? 1 : 0);

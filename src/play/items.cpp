@@ -1,5 +1,6 @@
 // Collecting ordered items, serving customers, and the two ends of play.
 #include "form/tform1.h"
+#include "state/text_sizes.h"
 
 namespace gorimon {
 
@@ -16,7 +17,7 @@ void TForm1::CheckPickup(int x, int y) {
   int place = 0;
   for (int i = 0; i <= k; ++i)
     if (order & BitOf(i)) ++place;
-  DrawText(place * 72 + 278, 384, 18, 0x0000FF, Sj("∨"));
+  DrawText(place * 72 + 278, 384, text_size::kCheckMark, 0x0000FF, Sj("∨"));
   picked[static_cast<size_t>(pickCount)] = k + kItemPictureOffset;
   ++pickCount;
   if (collected != order) return;

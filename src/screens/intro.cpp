@@ -4,6 +4,7 @@
 #include <string>
 
 #include "form/tform1.h"
+#include "state/text_sizes.h"
 
 namespace gorimon {
 
@@ -20,9 +21,9 @@ void TForm1::ShowDayIntro() {
   DrawGuestImage(60, 28, 8);
   ++day;
   std::string heading = Text(kDayHeadingStart) + std::to_string(day) + Text(kDayHeadingEnd);
-  DrawText(182, 52, 30, 0xAAAAAA, heading);
-  DrawText(180, 50, 30, 0xFFFFFF, heading);
-  DrawText(160, 120, 14, 0x44FFFF, texts[static_cast<size_t>(std::min(kTextDayStories + day, kTextLastDayStory))]);
+  DrawText(182, 52, text_size::kDayHeading, 0xAAAAAA, heading);
+  DrawText(180, 50, text_size::kDayHeading, 0xFFFFFF, heading);
+  DrawText(160, 120, text_size::kDayStory, 0x44FFFF, texts[static_cast<size_t>(std::min(kTextDayStories + day, kTextLastDayStory))]);
   PlayCue(kCueDayIntro);
   Timer4.setInterval(100);
   Timer4.start();

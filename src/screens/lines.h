@@ -2,6 +2,7 @@
 #pragma once
 
 #include "form/tform1.h"
+#include "state/text_sizes.h"
 
 namespace gorimon {
 

@@ -9,10 +9,10 @@ namespace gorimon {
 namespace {
 
 constexpr MenuLine kPauseTexts[] = {
-    {kPauseTitle, 183, 103, 0x0000AA, 40},
-    {kPauseTitle, 180, 100, 0x0000FF, 40},
-    {kPauseHint, 163, 223, 0x0000AA, 20},
-    {kPauseHint, 160, 220, 0x0000FF, 20},
+    {kPauseTitle, 183, 103, 0x0000AA, text_size::kPauseTitle},
+    {kPauseTitle, 180, 100, 0x0000FF, text_size::kPauseTitle},
+    {kPauseHint, 163, 223, 0x0000AA, text_size::kPauseHint},
+    {kPauseHint, 160, 220, 0x0000FF, text_size::kPauseHint},
 };
 
 }  // namespace

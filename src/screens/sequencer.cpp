@@ -9,19 +9,19 @@ namespace {
 
 // Shadow first, then the face one pixel away.
 constexpr MenuLine kTitleMenu[] = {
-    {kMenuSpace, 30, 380, 0x990099, 16},  {kMenuSpace, 29, 379, 0xCC00CC, 16},
-    {kMenuEnter, 390, 380, 0x006099, 16}, {kMenuEnter, 391, 379, 0x0088CC, 16},
-    {kVersion, 520, 221, 0x306600, 21},   {kVersion, 521, 220, 0x44AA00, 21},
-    {kPlatforms, 380, 285, 0xAAAAAA, 12}, {kPlatforms, 381, 284, 0xFFFFFF, 12},
-    {kLogoName, 37, 301, 0x306600, 16},  // the logo's name in words; empty in Japanese
-    {kLogoName, 36, 300, 0x44AA00, 16},
+    {kMenuSpace, 30, 380, 0x990099, text_size::kTitleMenu},  {kMenuSpace, 29, 379, 0xCC00CC, text_size::kTitleMenu},
+    {kMenuEnter, 390, 380, 0x006099, text_size::kTitleMenu}, {kMenuEnter, 391, 379, 0x0088CC, text_size::kTitleMenu},
+    {kVersion, 520, 221, 0x306600, text_size::kVersion},   {kVersion, 521, 220, 0x44AA00, text_size::kVersion},
+    {kPlatforms, 380, 285, 0xAAAAAA, text_size::kPlatforms}, {kPlatforms, 381, 284, 0xFFFFFF, text_size::kPlatforms},
+    {kLogoName, 37, 301, 0x306600, text_size::kLogoName},  // the logo's name in words; empty in Japanese
+    {kLogoName, 36, 300, 0x44AA00, text_size::kLogoName},
 };
 
 constexpr MenuLine kGameOverMenu[] = {
-    {kMenuSpace, 40, 276, 0x880088, 19},
-    {kMenuSpace, 39, 275, 0xEE00EE, 19},
-    {kMenuEnter, 325, 276, 0x005588, 19},
-    {kMenuEnter, 326, 275, 0x0099EE, 19},
+    {kMenuSpace, 40, 276, 0x880088, text_size::kGameOverMenu},
+    {kMenuSpace, 39, 275, 0xEE00EE, text_size::kGameOverMenu},
+    {kMenuEnter, 325, 276, 0x005588, text_size::kGameOverMenu},
+    {kMenuEnter, 326, 275, 0x0099EE, text_size::kGameOverMenu},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The title screen: tagline, credit, the big face walking down the middle,
 // then the two halves of the title zooming in (the menu follows the second).
 #include "form/tform1.h"
+#include "state/text_sizes.h"
 
 namespace gorimon {
 
@@ -14,9 +15,9 @@ constexpr int kFaceColumn = 33;
 void TForm1::ShowTitle() {
   paused = 0;
   Image1.canvas.fillRect({0, 0, kViewWidth, kViewHeight}, kTitleBackground);
-  DrawText(20, 10, 18, 0x0000AA, Text(kTagline));
-  DrawText(18, 8, 18, 0x0000FF, Text(kTagline));
-  DrawText(395, 435, 10, 0x000000, Text(kCredit));
+  DrawText(20, 10, text_size::kTagline, 0x0000AA, Text(kTagline));
+  DrawText(18, 8, text_size::kTagline, 0x0000FF, Text(kTagline));
+  DrawText(395, 435, text_size::kCredit, 0x000000, Text(kCredit));
   PlayCue(kCueTitle);
   queueSize = 3;
   phase = kPhaseTitle;

@@ -2,6 +2,7 @@
 // balloons, meets his cooks, walks over the items picking an example order,
 // and explains the keys; 500 ticks, then it starts over.
 #include "form/tform1.h"
+#include "state/text_sizes.h"
 
 namespace gorimon {
 
@@ -40,11 +41,11 @@ void TForm1::ShowTutorial() {
     for (const auto& p : flap) s.lineTo(p[0], p[1], kRed);
     s.floodFill(x0 + 10, 5, kRed, kRed);
   }
-  DrawText(220, 17, 19, 0xFFFFFF, Text(kCurtain));
-  DrawText(20, 430, 12, 0x0000AA, Text(kTutorialFooter));
-  DrawText(19, 430, 12, 0x0000FF, Text(kTutorialFooter));
-  DrawText(395, 435, 10, 0x000000, Text(kCredit));
-  DrawTextBox(160, 388, 17, 0xFFFFFF, 0x00B000, Text(kTutorialPrompt));
+  DrawText(220, 17, text_size::kCurtain, 0xFFFFFF, Text(kCurtain));
+  DrawText(20, 430, text_size::kTutorialFooter, 0x0000AA, Text(kTutorialFooter));
+  DrawText(19, 430, text_size::kTutorialFooter, 0x0000FF, Text(kTutorialFooter));
+  DrawText(395, 435, text_size::kCredit, 0x000000, Text(kCredit));
+  DrawTextBox(160, 388, text_size::kTutorialPrompt, 0xFFFFFF, 0x00B000, Text(kTutorialPrompt));
   playerX = 34;
   playerY = 9;
   DrawFace(34, 9, FacingOf(1, 0), 0, 0);
@@ -87,8 +88,8 @@ void TForm1::TutorialTick() {
   const std::string& lineA = texts[static_cast<size_t>(kTextTutorialFirst + k)];
   if (!lineA.empty()) {
     DrawBalloon(8 * x + 60, 8 * y + 30, 276);
-    DrawText(8 * x + 96, 8 * y + 10, 14, kBalloonText, lineA);
-    DrawText(8 * x + 96, 8 * y + 31, 14, kBalloonText, texts[static_cast<size_t>(kTextTutorialSecond + k)]);
+    DrawText(8 * x + 96, 8 * y + 10, text_size::kTutorialLine, kBalloonText, lineA);
+    DrawText(8 * x + 96, 8 * y + 31, text_size::kTutorialLine, kBalloonText, texts[static_cast<size_t>(kTextTutorialSecond + k)]);
   }
   if (p >= kPhaseTutorialEnd) {
     Timer4.stop();

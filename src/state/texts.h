@@ -53,4 +53,15 @@ extern const TextRow kTexts[kTextRowCount];
 
 inline const char* TextUtf8(int id, Language language) { return kTexts[id][static_cast<size_t>(language)]; }
 
+// The face a text is drawn in: in English, a text wholly in ASCII is in the
+// Latin face; a text with any Japanese character (the logo, the banners, the
+// check mark) keeps the Japanese face whole. The same in UTF-8 and in code
+// page 932, whose bytes below 0x80 are ASCII.
+inline bool InLatinFace(Language language, std::string_view text) {
+  if (language == Language::Japanese) return false;
+  for (unsigned char c : text)
+    if (c >= 0x80) return false;
+  return true;
+}
+
 }  // namespace gorimon

@@ -48,19 +48,6 @@ class FreeTypeFace : public TextBackend {
   std::u32string decode(const std::string& sjis) override { return decodeCp932(sjis); }
   std::string encode(const std::string& utf8) override { return toCp932(utf8); }
 
-  // FreeType's objects are not for two threads: a clone opens the file anew.
-  std::unique_ptr<TextBackend> clone() const override {
-    auto copy = std::make_unique<FreeTypeFace>();
-    if (FT_Init_FreeType(&copy->lib) != 0 || FT_New_Face(copy->lib, file.c_str(), 0, &copy->face) != 0)
-      return nullptr;
-    copy->family = family;
-    copy->file = file;
-    copy->winAscent = winAscent;
-    copy->winDescent = winDescent;
-    copy->unitsPerEm = unitsPerEm;
-    return copy;
-  }
-
   Glyph render(char32_t cp, int ppem, bool bold) override {
     Glyph g;
     if (currentPpem != ppem) {
@@ -134,8 +121,6 @@ std::string matchFile(const char* pattern, const FaceChoice& choice, std::string
 }
 
 }  // namespace
-
-void ReadFontConfiguration() { FcInit(); }  // a failure shows again, with its message, in OpenFreeTypeFace
 
 std::unique_ptr<TextBackend> OpenFreeTypeFace(Script script) {
   const FaceChoice& choice = script == Script::Latin ? kLatin : kJapanese;

@@ -15,10 +15,6 @@ namespace platform {
 // install if no face of that script exists.
 std::unique_ptr<TextBackend> OpenFreeTypeFace(Script script = Script::Japanese);
 
-// Reads fontconfig's configuration, the slow part of finding a face, so that
-// OpenFreeTypeFace later is quick; from any thread, once or more.
-void ReadFontConfiguration();
-
 // Code page 932 through glibc iconv.
 //   CP932 bytes to UTF-32; bytes that do not decode become '?'.
 std::u32string decodeCp932(const std::string& sjis);

@@ -1,4 +1,4 @@
-#include "host/page_input.h"
+#include "host/web/page_input.h"
 
 namespace gorimon {
 

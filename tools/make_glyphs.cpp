@@ -6,8 +6,21 @@
 #include <exception>
 #include <fstream>
 
-#include "host/drawn_texts.h"
 #include "platform/freetype/freetype_face.h"
+#include "platform/glyphfile/glyph_file.h"
+#include "state/drawn_texts.h"
+
+namespace {
+
+// What the game draws in one face, as the glyph file asks for it.
+std::vector<platform::GlyphRequest> GlyphRequests(platform::Script face) {
+  std::vector<platform::GlyphRequest> out;
+  for (const gorimon::DrawnText& t : gorimon::DrawnTexts())
+    if (t.face == face) out.push_back({platform::DecodeUtf8(t.utf8), t.ppems});
+  return out;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -19,8 +32,8 @@ int main(int argc, char** argv) {
     auto japanese = platform::OpenFreeTypeFace(Script::Japanese);
     auto latin = platform::OpenFreeTypeFace(Script::Latin);
     std::string bytes = platform::MakeGlyphFile({
-        {Script::Japanese, japanese.get(), gorimon::GlyphRequests(Script::Japanese)},
-        {Script::Latin, latin.get(), gorimon::GlyphRequests(Script::Latin)},
+        {Script::Japanese, japanese.get(), GlyphRequests(Script::Japanese)},
+        {Script::Latin, latin.get(), GlyphRequests(Script::Latin)},
     });
     std::ofstream out(argv[1], std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -1,4 +1,4 @@
-#include "host/input.h"
+#include "host/window/input.h"
 
 #include <algorithm>
 

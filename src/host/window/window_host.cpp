@@ -1,4 +1,4 @@
-#include "host/window_host.h"
+#include "host/window/window_host.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <future>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -18,14 +17,14 @@
 #include <string>
 
 #include "form/tform1.h"
-#include "gfx/sheets.h"
-#include "host/high_score.h"
-#include "host/input.h"
-#include "host/lost_window.h"
-#include "host/placement.h"
-#include "host/sdl_sound.h"
-#include "host/signals.h"
-#include "host/x11_props.h"
+#include "form/sheets.h"
+#include "host/window/high_score_file.h"
+#include "host/window/input.h"
+#include "host/window/lost_window.h"
+#include "host/window/placement.h"
+#include "host/window/sdl_sound.h"
+#include "host/window/signals.h"
+#include "host/window/x11_props.h"
 #include "platform/freetype/freetype_face.h"
 
 namespace gorimon {
@@ -529,31 +528,19 @@ class WindowHost {
 
 }  // namespace
 
-int RunWindow(const WindowOptions& options, Language language, std::function<void()> beforeFonts) {
+int RunWindow(const WindowOptions& options, Language language) {
   QuitSignals signals;  // first: a signal during start-up counts too
   Stats stats;
-  // Finding the fonts (fontconfig reads its whole configuration) takes about
-  // as long as starting SDL and talking to the X server, so the two run side
-  // by side; the game needs both before it draws its first picture.
-  struct Fonts {
-    std::unique_ptr<platform::Font> main, latin;
-  };
-  auto opening = std::async(std::launch::async, [language, beforeFonts = std::move(beforeFonts)] {
-    if (beforeFonts) beforeFonts();
-    Fonts f;
-    f.main = platform::OpenSystemFont();
-    if (language == Language::English) f.latin = platform::OpenSystemFont(platform::Script::Latin);
-    return f;
-  });
   try {
     SdlVideo video;
-    Fonts fonts;
+    std::unique_ptr<platform::Font> font, latin;
     try {
-      fonts = opening.get();
+      font = platform::OpenSystemFont();
+      if (language == Language::English) latin = platform::OpenSystemFont(platform::Script::Latin);
     } catch (const platform::FontError& e) {
       throw StartupError{e.what(), true};
     }
-    return WindowHost(options, language, *fonts.main, fonts.latin.get(), stats, signals).run();
+    return WindowHost(options, language, *font, latin.get(), stats, signals).run();
   } catch (const StartupError& e) {
     Fail(e.message, e.haveDisplay);
     return 1;

@@ -1,4 +1,4 @@
-#include "host/sdl_sound.h"
+#include "host/window/sdl_sound.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/exe_folder.h"
+#include "host/window/exe_folder.h"
 
 #ifndef GORIMON_DATA_DIR
 #define GORIMON_DATA_DIR "/usr/local/share/gorimon"

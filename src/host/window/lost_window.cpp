@@ -1,4 +1,4 @@
-#include "host/lost_window.h"
+#include "host/window/lost_window.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>

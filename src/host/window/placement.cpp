@@ -1,9 +1,9 @@
-#include "host/placement.h"
+#include "host/window/placement.h"
 
 #include <algorithm>
 
 #include "form/tform1.h"
-#include "host/input.h"
+#include "host/window/input.h"
 
 namespace gorimon {
 

@@ -1,4 +1,4 @@
-#include "host/high_score.h"
+#include "host/window/high_score_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>

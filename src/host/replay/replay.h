@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "form/tform1.h"
+#include "host/replay/trace.h"
 #include "host/script.h"
 
 namespace gorimon {
@@ -34,39 +35,18 @@ class ReplaySession {
   // The picture the window shows now.
   platform::Surface view();
   void writeTrace(const char* ev);
-  // From now on the trace is formatted and written on a thread of its own
-  // (where there are threads); flushTrace waits for it and throws what
-  // writing threw. Without this, each line is written as it is taken.
-  void writeTraceOnThread();
-  void flushTrace();
   // Called after every handler run (tick or key), after the trace line.
   std::function<void(const char* ev)> afterHandler;
 
-  ~ReplaySession();
   ReplaySession(const ReplaySession&) = delete;
   ReplaySession& operator=(const ReplaySession&) = delete;
-  static constexpr size_t kEventMax = 16;  // a longer event name is cut
-  struct TraceLine;
 
  private:
   platform::Scheduler scheduler_{4};
   platform::KeyState keys_;
   std::ostream* trace_;
-  // The trace's item positions and the count of grid writes when they were
-  // read: the grid changes only when items come and go, so most lines reuse
-  // them. Builds with asserts keep the grid too, to check the count.
-  struct ItemCache {
-    bool valid = false;
-    uint32_t gridWrites = 0;
-#ifndef NDEBUG
-    decltype(GameState::grid) grid{};
-#endif
-    int found[8][2] = {};
-    bool seen[8] = {};
-  } items_;
+  TraceFormatter formatter_;
   std::unique_ptr<TForm1> form_;
-  class TraceThread;
-  std::unique_ptr<TraceThread> traceThread_;  // last: it stops first, while the rest is still there
 };
 
 // Saves the picture of a `shot` line; false with a message when it cannot.

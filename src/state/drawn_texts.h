@@ -1,15 +1,15 @@
 // Every text the game draws, in every language, with the face and the sizes
-// it is drawn in: what the glyph file for the browser must hold. The texts
-// come from the game's text table (state/texts.cpp) and the few it puts
-// together as it plays (numbers, day headings, score lines, the check mark);
-// only where each row is drawn is written down here. A test replays whole
-// games in every language and fails on any glyph missing from the file.
+// it is drawn in: what the browser's glyph file must hold. The texts come
+// from the text table (state/texts.cpp) and the few the game puts together
+// as it plays (numbers, day headings, score lines, the check mark); the sizes
+// are the drawing code's own (state/text_sizes.h). A test replays whole games
+// in every language and fails on any glyph missing from the file.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "platform/glyphfile/glyph_file.h"
+#include "platform/text.h"
 #include "state/texts.h"
 
 namespace gorimon {
@@ -30,11 +30,11 @@ struct RowSizes {
 };
 const std::vector<RowSizes>& TextRowSizes();
 
-// The face a text is drawn in, as TForm1::FontFor chooses it: in English a
-// text wholly in ASCII is in the Latin face.
-platform::Script FaceOf(Language language, const std::string& utf8);
+// The face a text is drawn in, as TForm1::FontFor chooses it.
+inline platform::Script FaceOf(Language language, const std::string& utf8) {
+  return InLatinFace(language, utf8) ? platform::Script::Latin : platform::Script::Japanese;
+}
 
 std::vector<DrawnText> DrawnTexts();
-std::vector<platform::GlyphRequest> GlyphRequests(platform::Script face);
 
 }  // namespace gorimon

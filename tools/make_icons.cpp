@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "gfx/sheets.h"
+#include "form/sheets.h"
 #include "platform/png.h"
 
 int main(int argc, char** argv) {

@@ -1,4 +1,4 @@
-#include "host/page_high_score.h"
+#include "host/web/page_high_score.h"
 
 #include <algorithm>
 #include <ostream>

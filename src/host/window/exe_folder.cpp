@@ -1,4 +1,4 @@
-#include "host/exe_folder.h"
+#include "host/window/exe_folder.h"
 
 #include <unistd.h>
 

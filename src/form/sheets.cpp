@@ -1,4 +1,4 @@
-#include "gfx/sheets.h"
+#include "form/sheets.h"
 
 #include <iterator>
 

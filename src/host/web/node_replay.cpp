@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "host/options.h"
-#include "host/replay.h"
+#include "host/replay/replay.h"
 #include "platform/glyphfile/glyph_file.h"
 
 #ifndef GORIMON_VERSION

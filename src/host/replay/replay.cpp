@@ -1,0 +1,210 @@
+#include "host/replay/replay.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <ostream>
+#include <system_error>
+#include <vector>
+
+#include "form/view.h"
+#include "host/out_file.h"
+#include "platform/png.h"
+
+namespace gorimon {
+
+namespace {
+
+constexpr const char* kTimerNames[] = {"Timer1", "Timer2", "Timer3", "Timer4"};
+
+}  // namespace
+
+ReplaySession::ReplaySession(platform::Font& font, platform::Sound& sound, std::ostream* trace, Language language,
+                             platform::Font* latinFont)
+    : trace_(trace) {
+  platform::Services services{font, sound, keys_, scheduler_, 1024, 768, latinFont};
+  scheduler_.setNow(0);
+  form_ = std::make_unique<TForm1>(services, language);
+  writeTrace("start");
+}
+
+void ReplaySession::advanceTo(int64_t t) {
+  while (auto due = scheduler_.nextDue()) {
+    if (*due >= t) break;
+    scheduler_.setNow(*due);
+    int index = scheduler_.runOneDue(*due);
+    writeTrace(kTimerNames[index]);
+    if (afterHandler) afterHandler(kTimerNames[index]);
+  }
+  scheduler_.setNow(t);
+}
+
+void ReplaySession::runThrough(int64_t t) {
+  advanceTo(t + 1);  // ticks due at t too
+  scheduler_.setNow(t);
+}
+
+void ReplaySession::key(uint8_t code) {
+  form_->Neryoku(code);
+  writeTrace("key");
+  if (afterHandler) afterHandler("key");
+}
+
+platform::Surface ReplaySession::view() {
+  platform::Surface out(kViewWidth, kViewHeight);
+  ComposeView(*form_, out);
+  return out;
+}
+
+void ReplaySession::writeTrace(const char* ev) {
+  if (!trace_) return;
+  char line[TraceFormatter::kLineMax];
+  trace_->write(line, formatter_.format(line, scheduler_.now(), ev, *form_, scheduler_) - line);
+}
+
+int RunScript(ReplaySession& session, const std::vector<ScriptLine>& script, const ShotWriter& shot,
+              std::ostream& err) {
+  for (const ScriptLine& line : script) {
+    session.advanceTo(line.t);
+    switch (line.verb) {
+      case ScriptLine::Key: session.key(static_cast<uint8_t>(line.value)); break;
+      case ScriptLine::Down: session.keys().set(line.value, true); break;
+      case ScriptLine::Up: session.keys().set(line.value, false); break;
+      case ScriptLine::Focus: session.setFocus(line.value != 0); break;
+      case ScriptLine::Shot: {
+        std::string message;
+        if (!shot(session.view(), line.path, &message)) {
+          err << "gorimon: line " << line.lineNumber << ": " << message << "\n";
+          return 1;
+        }
+        break;
+      }
+      case ScriptLine::End: break;
+    }
+  }
+  return 0;
+}
+
+namespace {
+
+// Reads and parses the script; false with the message written.
+bool ReadScript(const std::string& path, std::vector<ScriptLine>* script, std::optional<FileId>* id,
+                std::ostream& err) {
+  const std::string shown = path == "-" ? "<stdin>" : path;
+  int fd = 0;
+  if (path != "-") {
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      err << "gorimon: cannot open the replay script " << path << ": " << std::strerror(errno) << "\n";
+      return false;
+    }
+  }
+  *id = IdOfFd(fd);
+  ScriptError error;
+  bool ok = ParseScript([fd](char* buf, size_t n) { return read(fd, buf, n); }, script, &error);
+  if (fd != 0) close(fd);
+  if (ok) return true;
+  if (error.readError)
+    err << "gorimon: cannot read the replay script " << shown << ": " << std::strerror(error.readError) << "\n";
+  else
+    err << "gorimon: " << shown << ":" << error.lineNumber << ": " << error.message << "\n";
+  return false;
+}
+
+// Nothing may write over the script, and a shot may not write over the
+// trace: true when some output names the script or the trace.
+bool OutputsCollide(const std::vector<ScriptLine>& script, std::optional<FileId> scriptId,
+                    std::optional<FileId> traceId, const std::string& traceShown, std::ostream& err) {
+  if (traceId && traceId == scriptId) {
+    err << "gorimon: the trace " << traceShown << " is the replay script: it would be overwritten\n";
+    return true;
+  }
+  for (const ScriptLine& line : script) {
+    if (line.verb != ScriptLine::Shot) continue;
+    std::optional<FileId> shot = IdOfPath(line.path);
+    if (!shot) continue;
+    if (shot == scriptId) {
+      err << "gorimon: line " << line.lineNumber << ": the shot " << line.path
+          << " is the replay script: it would be overwritten\n";
+      return true;
+    }
+    if (shot == traceId) {
+      err << "gorimon: line " << line.lineNumber << ": the shot " << line.path << " is also the trace " << traceShown
+          << "\n";
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+int RunReplay(const std::string& scriptPath, const std::string& tracePath, std::ostream& err,
+              const FontOpener& openFont, Language language) {
+  std::vector<ScriptLine> script;
+  std::optional<FileId> scriptId;
+  if (!ReadScript(scriptPath, &script, &scriptId, err)) return 2;
+
+  std::string fontError;
+  std::unique_ptr<platform::Font> font = openFont(platform::Script::Japanese, &fontError), latinFont;
+  if (font && language == Language::English) latinFont = openFont(platform::Script::Latin, &fontError);
+  if (!font || (language == Language::English && !latinFont)) {
+    err << "gorimon: " << fontError << "\n";
+    return 1;
+  }
+
+  // The trace file is opened, not emptied, until it is known to be no other
+  // file of the run; if it is, a file made just now goes again.
+  const std::string traceShown = tracePath == "-" ? "(standard output)" : tracePath;
+  int traceFd = -1;
+  bool madeTrace = false;
+  if (tracePath == "-") {
+    traceFd = 1;
+  } else if (!tracePath.empty()) {
+    struct stat st;
+    madeTrace = lstat(tracePath.c_str(), &st) != 0;
+    traceFd = open(tracePath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (traceFd < 0) {
+      err << "gorimon: cannot write the trace " << tracePath << ": " << std::strerror(errno) << "\n";
+      return 1;
+    }
+  }
+  struct TraceFile {
+    int fd;
+    ~TraceFile() {
+      if (fd > 1) close(fd);
+    }
+  } traceFile{traceFd};
+  if (OutputsCollide(script, scriptId, traceFd >= 0 ? IdOfFd(traceFd) : std::nullopt, traceShown, err)) {
+    if (madeTrace) unlink(tracePath.c_str());
+    return 2;
+  }
+  if (traceFd > 1 && IdOfFd(traceFd) && ftruncate(traceFd, 0) != 0) {
+    err << "gorimon: cannot write the trace " << tracePath << ": " << std::strerror(errno) << "\n";
+    return 1;
+  }
+
+  FdOutBuf traceBuf(traceFd);
+  std::ostream traceStream(&traceBuf);
+  traceStream.exceptions(std::ios::badbit);  // a failed write ends the run there
+  std::ostream* trace = traceFd >= 0 ? &traceStream : nullptr;
+  try {
+    platform::SilentSound sound;
+    ReplaySession session(*font, sound, trace, language, latinFont.get());
+    auto writePng = [](const platform::Surface& view, const std::string& path, std::string* message) {
+      return platform::WritePng(view, path, message);
+    };
+    if (int status = RunScript(session, script, writePng, err)) return status;
+    if (trace) trace->flush();
+  } catch (const std::system_error& e) {
+    err << "gorimon: cannot write the trace " << traceShown << ": " << e.code().message() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace gorimon
