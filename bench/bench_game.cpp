@@ -116,8 +116,7 @@ void ReplayThroughput(benchmark::State& state) {
     {
       gorimon::ReplaySession session(*font, sound, &trace);
       gorimon::RunScript(
-          session, script, [](const platform::Surface&, const std::string&, std::string*) { return true; },
-          std::cerr);
+          session, script, [](const platform::Surface&, const std::string&, std::string*) { return true; }, std::cerr);
       trace.flush();
     }
     double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "host/window/input.h"
 #include "host/options.h"
+#include "host/window/input.h"
 #include "host/window/placement.h"
 
 using gorimon::Options;

@@ -11,9 +11,9 @@
 #include <sstream>
 
 #include "bot.h"
-#include "state/drawn_texts.h"
 #include "host/replay/replay.h"
 #include "platform/freetype/freetype_face.h"
+#include "state/drawn_texts.h"
 #include "support.h"
 
 using gorimon::test::Slurp;

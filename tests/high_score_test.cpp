@@ -1,8 +1,6 @@
 // The high score kept between runs: what a stored file gives at start-up,
 // how saving survives broken files, failed writes, crashed writers and a
 // second game saving at the same time.
-#include "host/window/high_score_file.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -20,6 +18,7 @@
 
 #include "bot.h"
 #include "host/web/page_high_score.h"
+#include "host/window/high_score_file.h"
 #include "support.h"
 
 namespace fs = std::filesystem;

@@ -140,7 +140,8 @@ TEST(Surface, CopiesFollowThePerPixelRuleAtEveryEdge) {
               viaBlit.blit(src, s, d, rop);
               ASSERT_TRUE(std::equal(block.pixels(), block.pixels() + 12 * 9, want.pixels()))
                   << "block from " << sl << "," << st << " at " << dx << "," << dy;
-              ASSERT_EQ(block.damage(), viaBlit.damage()) << "block from " << sl << "," << st << " at " << dx << "," << dy;
+              ASSERT_EQ(block.damage(), viaBlit.damage())
+                  << "block from " << sl << "," << st << " at " << dx << "," << dy;
             }
           }
 }
@@ -189,9 +190,7 @@ TEST(Surface, DrawingMarksTheTilesItChanges) {
          s.floodFill(10, 10, 9, 5);
        }},
       {"block across tiles",
-       [](Surface& s, const Surface& p, platform::Font&, const std::string&) {
-         s.copyBlock<32, 32>(p, 4, 4, 40, 30);
-       }},
+       [](Surface& s, const Surface& p, platform::Font&, const std::string&) { s.copyBlock<32, 32>(p, 4, 4, 40, 30); }},
       {"pixel", [](Surface& s, const Surface&, platform::Font&, const std::string&) { s.setPixel(299, 119, 6); }},
       {"text",
        [](Surface& s, const Surface&, platform::Font& f, const std::string& t) { f.draw(s, 180, 80, 18, true, 7, t); }},

@@ -3,11 +3,13 @@
 // Japanese text fits (order columns, balloons, the screen).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "host/options.h"
 #include "platform/freetype/freetype_face.h"
+#include "state/text_sizes.h"
 #include "support.h"
 
 namespace gorimon {
@@ -125,6 +127,52 @@ TEST(Texts, FaceByLanguage) {
   ReplaySession bare(SharedFont(), sound, nullptr, Language::English, nullptr);
   EXPECT_EQ(&bare.form().FontFor("Miso"), &SharedFont());
   EXPECT_EQ(bare.form().texts[kTextItemNames], "Miso");
+}
+
+// The text rows of the day intro's story line and of the tutorial's two
+// balloon lines, found by their ink: every row of the table gets a label of
+// its own, so a line taken from a neighbouring row paints other pixels.
+TEST(Texts, EachDayIntroAndTutorialStepDrawsItsOwnRow) {
+  LangGame g(Language::Japanese);
+  TForm1& f = g.form();
+  for (int i = 0; i < kTextCount; ++i)
+    if (!f.texts[static_cast<size_t>(i)].empty()) f.texts[static_cast<size_t>(i)] = std::to_string(i) + "R";
+  // The canvas shows row `row` at (x, y) in `colour`, and nothing else of
+  // that colour near it (an empty row: nothing of that colour there).
+  auto shows = [&f](int x, int y, int points, platform::Colour colour, int row) {
+    const auto want = InkOf(f, x, y, points, true, f.texts[static_cast<size_t>(row)]);
+    Box b = BoxOf(want);
+    if (want.empty()) b = {x + 3, y + 3, x + 200, y + 15};
+    for (int py = b.top - 3; py <= b.bottom + 3; ++py)
+      for (int px = b.left - 3; px <= b.right + 8; ++px) {
+        const bool ink = f.Image1.canvas.pixel(px, py) == colour;
+        if (ink != (std::find(want.begin(), want.end(), std::make_pair(px, py)) != want.end())) return false;
+      }
+    return true;
+  };
+
+  for (int day = 1; day <= 7; ++day) {  // day 6 on keeps the last story
+    f.day = day - 1;
+    f.ShowDayIntro();
+    EXPECT_TRUE(shows(160, 120, text_size::kDayStory, 0x44FFFF, std::min(kTextDayStories + day, kTextLastDayStory)))
+        << "day " << day;
+  }
+
+  int steps = 0, balloons = 0;
+  g.session.afterHandler = [&](const char*) {
+    if (!InTutorial(f.phase) || f.phase == kPhaseTutorial) return;
+    ++steps;
+    const int k = (f.phase - kPhaseTutorial) / 20 + 1;
+    if (f.texts[static_cast<size_t>(kTextTutorialFirst + k)].empty()) return;
+    ++balloons;
+    const int x = 8 * f.playerX + 96, y = 8 * f.playerY;
+    EXPECT_TRUE(shows(x, y + 10, text_size::kTutorialLine, 0x901080, kTextTutorialFirst + k)) << "phase " << f.phase;
+    EXPECT_TRUE(shows(x, y + 31, text_size::kTutorialLine, 0x901080, kTextTutorialSecond + k)) << "phase " << f.phase;
+  };
+  f.ShowTutorial();
+  g.session.runThrough(g.session.now() + 500 * 160);
+  EXPECT_GE(steps, 499);
+  EXPECT_GT(balloons, 100);
 }
 
 // Each name in its own 72-pixel column of the order balloon, n-th column at

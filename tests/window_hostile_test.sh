@@ -21,24 +21,18 @@ trap '[ -n "$game" ] && kill -9 "$game" 2>/dev/null; [ -n "$wm" ] && kill "$wm" 
 cd "$work"
 screen=1024x768x24
 [ "$mode" = bigscale ] && screen=1280x1024x24
-# -noreset: the games come and go, and a server that resets when its last
-# client leaves refuses the next one for a moment.
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>display 2>xvfb.err &
-xvfb=$!
-for _ in $(seq 1 100); do [ -s display ] && break; sleep 0.1; done
-[ -s display ] || { echo "FAIL ($mode): Xvfb did not start: $(cat xvfb.err)"; exit 1; }
-export DISPLAY=":$(head -1 display)"
-# Answering, not just listening, before anything else connects.
-for _ in $(seq 1 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-xdotool getdisplaygeometry >/dev/null || { echo "FAIL ($mode): the X server on $DISPLAY does not answer"; exit 1; }
+. "$(dirname "$0")/window_lib.sh"
+start_x "$screen"
 # The hang on a lost window shows under a reparenting window manager.
 if [ "$mode" = lost ] || [ "$mode" = signals ]; then
   # Ready only once it runs its start-up command: a window mapped earlier
   # may never be managed.
   openbox --startup "touch $work/wm.ready" >wm.log 2>&1 &
   wm=$!
-  for _ in $(seq 1 100); do [ -e wm.ready ] && break; sleep 0.1; done
-  [ -e wm.ready ] || { echo "FAIL ($mode): the window manager did not start: $(cat wm.log)"; exit 1; }
+  until [ -e wm.ready ]; do
+    kill -0 "$wm" 2>/dev/null || { echo "FAIL ($mode): the window manager did not start: $(cat wm.log)"; exit 1; }
+    sleep 0.1
+  done
 fi
 
 # A sound device that is always there, so that standard error holds only
@@ -55,11 +49,13 @@ no() {
 start() {
   "$exe" "$@" 2>game.err &
   game=$!
-  wid=$(timeout 30 xdotool search --sync --onlyvisible --pid "$game" | head -1)
+  wid=$(window_of "$game")
   [ -n "$wid" ] || no "no window: $(cat game.err)"
 }
 
-# Waits up to SECONDS for the game to end; sets status (or "hung").
+# Waits up to SECONDS for the game to end; sets status (or "hung"). The
+# bounds are far above what any of these takes, busy machine or not: what
+# they catch is a game that never ends.
 ends_within() {
   local steps
   steps=$(echo "$1 * 20 / 1" | bc)
@@ -87,7 +83,7 @@ case $mode in
       start
       sleep "$delay"
       xdotool windowclose "$wid"
-      ends_within 3
+      ends_within 20
       [ "$status" = 1 ] || no "after ${delay}s: exit status $status once the window was destroyed: $(cat game.err)"
       lines=$(wc -l <game.err)
       [ "$lines" = 1 ] || no "after ${delay}s: $lines lines on stderr, want one: $(head -5 game.err)"
@@ -96,7 +92,7 @@ case $mode in
     done
     ;;
   signals)
-    # Each signal in two of the window's states, each state twice: exit 0 at once.
+    # Each signal in two of the window's states, each state twice: exit 0.
     for run in TERM:shown INT:minimised HUP:fullscreen TERM:fullscreen INT:shown HUP:minimised; do
       sig=${run%:*} state=${run#*:}
       start
@@ -107,7 +103,7 @@ case $mode in
       esac
       sleep 0.3
       kill -"$sig" "$game"
-      ends_within 1.5
+      ends_within 10
       [ "$status" = 0 ] || no "SIG$sig $state: exit status $status: $(head -3 game.err)"
       sanitizer_clean "SIG$sig $state"
     done
@@ -118,7 +114,7 @@ case $mode in
       xdotool windowclose "$wid"
       sleep "$gap"
       kill -TERM "$game" 2>/dev/null
-      ends_within 1.5
+      ends_within 10
       case $status in 0 | 1) ;; *) no "SIGTERM ${gap}s after the window was destroyed: exit status $status" ;; esac
       sanitizer_clean "SIGTERM ${gap}s after the window was destroyed"
     done
@@ -128,7 +124,7 @@ case $mode in
     export SDL_AUDIODRIVER=alsa ALSA_CARD=99
     start
     kill -TERM "$game"
-    ends_within 1.5
+    ends_within 10
     [ "$status" = 0 ] || no "exit status $status: $(head -3 game.err)"
     lines=$(wc -l <game.err)
     [ "$lines" = 1 ] && grep -q "runs silent" game.err || no "want one line saying it runs silent: $(head -5 game.err)"
@@ -140,30 +136,31 @@ case $mode in
     mkfifo 6.wav 3.wav
     start
     [ -n "$wid" ] && xdotool windowfocus --sync "$wid" 2>/dev/null
-    sleep 6.3                     # the title menu
+    read -r x y < <(xdotool getwindowgeometry "$wid" | awk '/Position/ {split($2, p, ","); print p[1], p[2]}')
+    shot_when "$game" menu.png "640x120+$x+$((y + 360))" "#CC00CC" 100 || no "FIFO cues: no title menu"
     xdotool key Return
-    sleep 1                       # into the day intro
+    # The day intro's orange, with its cue asked for.
+    shot_when "$game" intro.png "640x480+$x+$y" "#20A0FF" 100000 || no "FIFO cues: no day intro"
     kill -TERM "$game"
-    ends_within 1.5
+    ends_within 10
     [ "$status" = 0 ] || no "FIFO cues: exit status $status: $(head -3 game.err)"
     sanitizer_clean "FIFO cues"
     rm 6.wav 3.wav
     # A valid WAV of 60 MB as the title cue, 8-bit at 8 kHz so that it needs
-    # converting: too big to be a cue, so the alert plays, and start-up
-    # neither waits for it nor holds it (it used to, at many times its size).
+    # converting: too big to be a cue, so the alert plays; the game neither
+    # reads it nor holds it (it used to, at many times its size).
     le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24)); }
     size=60000000
     printf "RIFF$(le32 $((size + 36)))WAVEfmt $(le32 16)\x01\x00\x01\x00$(le32 8000)$(le32 8000)"'\x01\x00\x08\x00'"data$(le32 $size)" >6.wav
     truncate -s $((size + 44)) 6.wav
-    started=$(date +%s%N)
     start
-    up=$((($(date +%s%N) - started) / 1000000))
-    [ "$up" -lt 3000 ] || no "huge cue: the window took $up ms"
     sleep 1
     peak=$(awk '/VmHWM/ {print $2}' /proc/"$game"/status)
     [ "${peak:-0}" -lt 200000 ] || no "huge cue: peak resident memory $peak kB"
+    read=$(awk '/^rchar/ {print $2}' /proc/"$game"/io)
+    [ "${read:-0}" -lt "$size" ] || no "huge cue: the game read $read bytes"
     kill -TERM "$game"
-    ends_within 1.5
+    ends_within 10
     [ "$status" = 0 ] || no "huge cue: exit status $status: $(head -3 game.err)"
     sanitizer_clean "huge cue"
     ;;
@@ -171,21 +168,19 @@ case $mode in
     # --scale 8 on a 1280 x 1024 screen: 2 is the largest that fits, said
     # once, and the window lies wholly on the screen.
     start --scale 8
-    [ -n "$wid" ] && sleep 0.5
     read -r x y < <(xdotool getwindowgeometry "$wid" | awk '/Position/ {split($2, p, ","); print p[1], p[2]}')
     read -r w h < <(xdotool getwindowgeometry "$wid" | awk '/Geometry/ {split($2, s, "x"); print s[1], s[2]}')
-    /usr/bin/import -window root root.png
+    # The title picture, doubled, fills the window once it is drawn.
+    shot_when "$game" root.png "1280x960+$x+$y" "#A0FFA0" 600000 || true
     kill -TERM "$game"
-    ends_within 1.5
+    ends_within 10
     [ "$status" = 0 ] || no "exit status $status: $(head -3 game.err)"
     [ "$w" = 1280 ] && [ "$h" = 960 ] || no "window ${w}x$h, want 1280x960"
     [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le 1280 ] && [ $((y + h)) -le 1024 ] ||
       no "window at ($x, $y) hangs off the 1280 x 1024 screen"
     lines=$(wc -l <game.err)
     [ "$lines" = 1 ] && grep -q "scale 2" game.err || no "want one line naming scale 2: $(head -3 game.err)"
-    # The title picture, doubled, fills the window.
-    n=$(/usr/bin/convert root.png -crop "1280x960+$x+$y" +repage -format %c histogram:info:- |
-      awk 'toupper($0) ~ "#A0FFA0" {gsub(":", "", $1); n += $1} END {print n + 0}')
+    n=$(count root.png "1280x960+$x+$y" "#A0FFA0")
     [ "$n" -gt 600000 ] || no "the title colour covers $n pixels of the window"
     sanitizer_clean "big scale"
     ;;

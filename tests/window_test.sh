@@ -10,26 +10,21 @@ exe=$1
 closer=$2
 mode=$3
 
-pixel() { /usr/bin/convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
-# Pixels of one colour inside a region: FILE WxH+X+Y #RRGGBB
-count() {
-  /usr/bin/convert "$1" -crop "$2" +repage -format %c histogram:info:- |
-    awk -v c="$3" 'toupper($0) ~ c {gsub(":", "", $1); n += $1} END {print n + 0}'
-}
+. "$(dirname "$0")/window_lib.sh"
 
 # Starts the game, waits for its window: sets pid and wid.
 start() {
   "$exe" "$@" 2>>game.err &
   pid=$!
-  wid=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" | head -1) || true
-  [ -n "$wid" ] || echo "no window within 30 s" >>game.err
+  wid=$(window_of "$pid")
+  [ -n "$wid" ] || echo "no window: the game ended first" >>game.err
 }
 
 # Closes the window as a window manager does; the status goes to the file status.
 finish() {
   [ -z "$wid" ] || "$closer" "$wid"
-  for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$pid" 2>/dev/null; then echo "still running after close" >>game.err; kill "$pid"; fi
+  # A game that does not end after its window is closed hangs: ctest's
+  # timeout ends that.
   status=0
   wait "$pid" || status=$?
   echo "$status" >>status
@@ -48,22 +43,28 @@ inner() {
   read -r x y < <(xdotool getwindowgeometry "$wid" | awk '/Position/ {split($2, p, ","); print p[1], p[2]}')
   echo "$x $y" >where
   xdotool getwindowname "$wid" >caption
-  sleep 1
-  /usr/bin/import -window root root.png
+  # The title's background once it is drawn.
+  local k=1
+  [ "$mode" = scale2 ] && k=2
+  shot_when "$pid" root.png "$((640 * k))x$((480 * k))+$x+$y" "#A0FFA0" $((100000 * k * k)) || true
   if [ "$mode" = play ]; then
     xdotool windowfocus --sync "$wid" || true
-    sleep 6                       # the title menu is up after 6.16 s
-    /usr/bin/import -window root menu.png
+    # The title menu (magenta) comes up after some six seconds.
+    shot_when "$pid" menu.png "640x120+$x+$((y + 360))" "#CC00CC" 100 || true
     xdotool key Return
-    sleep 4.6                     # 40 intro ticks, then play
-    /usr/bin/import -window root before.png
-    xdotool keydown Left; sleep 0.7; xdotool keyup Left
-    sleep 0.2
-    /usr/bin/import -window root after.png
-    xdotool key Escape; sleep 0.5
-    /usr/bin/import -window root paused.png
-    xdotool key Escape; sleep 0.5
-    /usr/bin/import -window root resumed.png
+    # Play: the floor's green; the old man stands at pixel (304, 224).
+    shot_when "$pid" before.png "640x300+$x+$((y + 60))" "#00FF80" 20000 || true
+    spot="32x32+$((x + 304))+$((y + 224))"
+    local standing
+    standing=$(count before.png "$spot" "#00FF80")
+    # Held left until he has left his spot and the floor shows there.
+    xdotool keydown Left
+    shot_when "$pid" after.png "$spot" "#00FF80" "$standing" || true
+    xdotool keyup Left
+    xdotool key Escape
+    shot_when "$pid" paused.png "640x200+$x+$((y + 80))" "#FF0000" 500 || true
+    xdotool key Escape
+    shot_when "$pid" resumed.png "640x200+$x+$((y + 80))" "#FF0000" -50 || true
   fi
   if [ "$mode" = props ]; then
     LC_ALL=C.UTF-8 xprop -id "$wid" WM_NAME WM_ICON_NAME _MOTIF_WM_HINTS >props
@@ -85,21 +86,7 @@ cd "$work"
 export XDG_STATE_HOME="$work/state"  # never the player's own high score
 screen=1024x768x24
 [ "$mode" = scale2 ] && screen=1600x1200x24
-# The server picks a free display itself, so parallel tests never collide.
-# -noreset: a server that resets when its last client leaves refuses the
-# next one for a moment.
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>display 2>xvfb.err &
-xvfb=$!
-for _ in $(seq 1 100); do [ -s display ] && break; sleep 0.1; done
-[ -s display ] || { echo "FAIL ($mode): Xvfb did not start: $(cat xvfb.err)"; exit 1; }
-# Answering, not just listening, before the game connects; the display
-# number is read again in case it was caught half written.
-for _ in $(seq 1 50); do
-  export DISPLAY=":$(head -1 display)"
-  xdotool getdisplaygeometry >/dev/null 2>&1 && break
-  sleep 0.1
-done
-xdotool getdisplaygeometry >/dev/null || { echo "FAIL ($mode): the X server on $DISPLAY does not answer"; exit 1; }
+start_x "$screen"
 inner
 read -r x y <where
 status=$(sort -u status | tr '\n' ' ' | sed 's/ $//')

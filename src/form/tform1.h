@@ -12,10 +12,11 @@
 //   Timer4  the sequence timer: 100 ms on the title and day intro, 160 ms in
 //           the tutorial; each tick adds one to `phase` (screens/sequencer.cpp)
 //
-// `phase` says where the game is (names in state/codes.h):
-//   0..33 title (32 and 33 are its two banners, the menu opens at the end of
-//   33), 40..80 day intro, 100 play, 200 the CLEAR banner, 500 the GAME OVER
-//   banner and menu, 1000..1500 tutorial.
+// `phase` says where the game is; state/codes.h names its values: the title
+// (kPhaseTitle..kPhaseTitleMenu, the menu opening at the end of the second
+// banner), the day intro (kPhaseIntroFirst..kPhaseIntroLast), kPhasePlay,
+// kPhaseClear and kPhaseGameOver (a banner, then the next day or the menu),
+// and the tutorial (kPhaseTutorial..kPhaseTutorialEnd).
 //
 // The end-of-tick pause rule: a window that loses its focus is not paused at
 // once. The tick running at the time finishes its whole step (a touch still
@@ -66,8 +67,7 @@ class TForm1 : public platform::Form, public GameState {
   // The language is the host's choice, made once: the title is drawn in it
   // as the window is built. `savedHighScore`: the best score of earlier runs,
   // kept by the window host; replay mode always starts from 0.
-  explicit TForm1(const platform::Services& services, Language language = Language::Japanese,
-                  int savedHighScore = 0);
+  explicit TForm1(const platform::Services& services, Language language = Language::Japanese, int savedHighScore = 0);
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
 
@@ -159,7 +159,7 @@ class TForm1 : public platform::Form, public GameState {
   void ShowTutorial();
   void TutorialTick();
   // From the game-over banner until the next game or the tutorial starts.
-  bool GameEnded() const { return phase == 500; }
+  bool GameEnded() const { return phase == kPhaseGameOver; }
 
   // Where a tick ends up pausing: the window is inactive, so the tick finishes
   // its step first and only then offers the pause.

@@ -53,8 +53,7 @@ int main(int argc, char** argv) {
               }
             },
             options.language);
-      case gorimon::Options::Window:
-        return gorimon::RunWindow(options.window, options.language);
+      case gorimon::Options::Window: return gorimon::RunWindow(options.window, options.language);
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "gorimon: %s\n", e.what());

@@ -87,6 +87,7 @@ class Font {
   // A UTF-8 string literal in CP932, converted once. The cache is keyed by
   // the literal's address, so only pointers that never change may come here.
   const std::string& encodeLiteral(const char* utf8);
+
  private:
   struct Strike;
   struct CachedGlyph;

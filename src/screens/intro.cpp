@@ -23,7 +23,8 @@ void TForm1::ShowDayIntro() {
   std::string heading = Text(kDayHeadingStart) + std::to_string(day) + Text(kDayHeadingEnd);
   DrawText(182, 52, text_size::kDayHeading, 0xAAAAAA, heading);
   DrawText(180, 50, text_size::kDayHeading, 0xFFFFFF, heading);
-  DrawText(160, 120, text_size::kDayStory, 0x44FFFF, texts[static_cast<size_t>(std::min(kTextDayStories + day, kTextLastDayStory))]);
+  DrawText(160, 120, text_size::kDayStory, 0x44FFFF,
+           texts[static_cast<size_t>(std::min(kTextDayStories + day, kTextLastDayStory))]);
   PlayCue(kCueDayIntro);
   Timer4.setInterval(100);
   Timer4.start();

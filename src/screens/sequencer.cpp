@@ -11,7 +11,7 @@ namespace {
 constexpr MenuLine kTitleMenu[] = {
     {kMenuSpace, 30, 380, 0x990099, text_size::kTitleMenu},  {kMenuSpace, 29, 379, 0xCC00CC, text_size::kTitleMenu},
     {kMenuEnter, 390, 380, 0x006099, text_size::kTitleMenu}, {kMenuEnter, 391, 379, 0x0088CC, text_size::kTitleMenu},
-    {kVersion, 520, 221, 0x306600, text_size::kVersion},   {kVersion, 521, 220, 0x44AA00, text_size::kVersion},
+    {kVersion, 520, 221, 0x306600, text_size::kVersion},     {kVersion, 521, 220, 0x44AA00, text_size::kVersion},
     {kPlatforms, 380, 285, 0xAAAAAA, text_size::kPlatforms}, {kPlatforms, 381, 284, 0xFFFFFF, text_size::kPlatforms},
     {kLogoName, 37, 301, 0x306600, text_size::kLogoName},  // the logo's name in words; empty in Japanese
     {kLogoName, 36, 300, 0x44AA00, text_size::kLogoName},

@@ -16,7 +16,14 @@ struct ScriptStep {
   int phase, dx, dy;
 };
 
-// Walking directions by phase; other events are handled inline.
+// The script's other beats.
+constexpr int kCooksAppear = 1071;
+constexpr int kCooksLeave = 1168;
+constexpr int kItemsAppear = 1176;
+// While he walks by the row of items, his balloon is not wiped each tick.
+constexpr int kByItemsFirst = 1261, kByItemsLast = 1419;
+
+// Walking directions by phase.
 constexpr ScriptStep kWalk[] = {
     {1060, 0, 1}, {1071, 0, 0}, {1170, 0, 1},  {1174, 0, 0}, {1264, 0, 1}, {1266, -1, 0}, {1292, 0, 1},  {1301, 0, -1},
     {1306, 1, 0}, {1322, 0, 1}, {1327, 0, -1}, {1332, 1, 0}, {1372, 0, 1}, {1377, 0, -1}, {1386, -1, 0}, {1416, 0, 0},
@@ -61,20 +68,20 @@ void TForm1::TutorialTick() {
   const int p = phase;
   int x = playerX, y = playerY;
   s.fillRect({8 * x + 16, 8 * y + 16, 8 * x + 48, 8 * y + 48}, kTutorialBackground);
-  // The balloon area is left alone while he walks near the row of items.
-  if (p <= 1260 || p >= 1420) s.fillRect({8 * x + 60, 8 * y - 20, 8 * x + 376, 8 * y + 80}, kTutorialBackground);
+  if (p < kByItemsFirst || p > kByItemsLast)
+    s.fillRect({8 * x + 60, 8 * y - 20, 8 * x + 376, 8 * y + 80}, kTutorialBackground);
 
   for (const ScriptStep& step : kWalk)
     if (step.phase == p) {
       wantDX = step.dx;
       wantDY = step.dy;
     }
-  if (p == 1071) {
+  if (p == kCooksAppear) {
     DrawFace(30, 28, 1, 0, 1);
     DrawFace(37, 28, 1, 0, 2);
   }
-  if (p == 1168) s.fillRect({256, 240, 344, 272}, kTutorialBackground);
-  if (p == 1176)
+  if (p == kCooksLeave) s.fillRect({256, 240, 344, 272}, kTutorialBackground);
+  if (p == kItemsAppear)
     for (int i = 2; i <= 9; ++i) DrawItemImage(8 * i - 8, 35, i);
 
   playerX += wantDX;
@@ -89,7 +96,8 @@ void TForm1::TutorialTick() {
   if (!lineA.empty()) {
     DrawBalloon(8 * x + 60, 8 * y + 30, 276);
     DrawText(8 * x + 96, 8 * y + 10, text_size::kTutorialLine, kBalloonText, lineA);
-    DrawText(8 * x + 96, 8 * y + 31, text_size::kTutorialLine, kBalloonText, texts[static_cast<size_t>(kTextTutorialSecond + k)]);
+    DrawText(8 * x + 96, 8 * y + 31, text_size::kTutorialLine, kBalloonText,
+             texts[static_cast<size_t>(kTextTutorialSecond + k)]);
   }
   if (p >= kPhaseTutorialEnd) {
     Timer4.stop();

@@ -32,8 +32,12 @@ struct Field {
   const std::array<int32_t, kCookSlots> GameState::*list = nullptr;
 };
 
-#define NUMBER(name) Field{#name, Kind::Number, [](const TForm1& f) -> int64_t { return f.name; }}
-#define COOKS(name) Field{#name, Kind::CookList, nullptr, &GameState::name}
+#define NUMBER(name)                                                       \
+  Field {                                                                  \
+#name, Kind::Number, [](const TForm1& f) -> int64_t { return f.name; } \
+  }
+#define COOKS(name) \
+  Field { #name, Kind::CookList, nullptr, &GameState::name }
 
 // The trace line, field by field, in the order written.
 constexpr Field kFields[] = {

@@ -18,9 +18,9 @@
 
 #include "form/tform1.h"
 #include "form/view.h"
+#include "host/replay/replay.h"
 #include "host/web/page_high_score.h"
 #include "host/web/page_input.h"
-#include "host/replay/replay.h"
 #include "platform/glyphfile/glyph_file.h"
 
 extern "C" {

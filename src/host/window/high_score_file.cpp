@@ -19,9 +19,6 @@ namespace gorimon {
 
 namespace {
 
-constexpr int kLockTries = 100;  // 10 ms apart: a save takes far less
-constexpr useconds_t kLockWaitUs = 10'000;
-
 class Fd {
  public:
   explicit Fd(int fd) : fd_(fd) {}
@@ -160,13 +157,11 @@ void HighScoreFile::save(int score) {
   if (!MakeFolders(dir)) return warnOnce("cannot create the folder " + dir + ": " + Reason(errno));
   Fd dirFd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dirFd.get() < 0) return warnOnce("cannot open the folder " + dir + ": " + Reason(errno));
-  // One writer at a time, and each compares with what is stored now.
-  int tries = 0;
-  while (flock(dirFd.get(), LOCK_EX | LOCK_NB) != 0) {
-    if ((errno != EWOULDBLOCK && errno != EINTR) || ++tries == kLockTries)
-      return warnOnce("cannot lock the folder " + dir + ": " + Reason(errno));
-    usleep(kLockWaitUs);
-  }
+  // One writer at a time, and each compares with what is stored now. The
+  // lock is held only while another game writes (the system drops it if
+  // that game dies), so waiting for it, however busy the disk, is right.
+  while (flock(dirFd.get(), LOCK_EX) != 0)
+    if (errno != EINTR) return warnOnce("cannot lock the folder " + dir + ": " + Reason(errno));
   Stored now = Read(path_);
   if (now.kind == Stored::kScore && now.score >= score) {
     stored_ = now.score;

@@ -16,8 +16,8 @@
 #include <optional>
 #include <string>
 
-#include "form/tform1.h"
 #include "form/sheets.h"
+#include "form/tform1.h"
 #include "host/window/high_score_file.h"
 #include "host/window/input.h"
 #include "host/window/lost_window.h"
