@@ -3,7 +3,7 @@
 # on every run and on a busy machine, unlike timings. Profiles the play-tick
 # benchmark (only what runs inside Timer1Timer is counted) and a replay of 30
 # virtual minutes of bot play with its trace written to /dev/null (the whole
-# process, start-up included, every thread's instructions added together),
+# process, start-up included),
 # and prints the functions that cost the most.
 # usage: profile.sh BUILD [TOP]   BUILD: a Release build with -g and
 #        GORIMON_BENCH=ON (make profile makes one); TOP: lines a list (15)
@@ -76,11 +76,9 @@ functions "$out/tick.callgrind"
 echo
 printf 'replay: %d instructions in all, %d a play tick (%d ticks); the whole process\n' \
   "$replay_total" $((tick_in_replay / replay_ticks)) "$replay_ticks"
-printf '  play ticks %s %%, zoom banners %s %%, trace lines taken %s %%, finding the font %s %%\n' \
+printf '  play ticks %s %%, zoom banners %s %%, trace lines %s %%, finding the font %s %%\n' \
   "$(share 'TForm1::Timer1Timer() [')" "$(share 'TForm1::Timer3Timer() [')" \
   "$(share 'ReplaySession::writeTrace(char const*) [')" "$(share 'OpenFreeTypeFace(')"
-printf '  on threads of their own: trace lines written %s %%, banner glyphs rendered ahead %s %%\n' \
-  "$(share 'ReplaySession::TraceThread::run() [')" "$(share 'Font::Ahead::run() [')"
 functions "$out/replay.callgrind"
 echo
 echo "callgrind files: $out/tick.callgrind, $out/replay.callgrind"

@@ -4,7 +4,7 @@
 #   - bench_game, three rounds (medians of its medians),
 #   - replay mode end to end: `gorimon --replay` of 30 virtual minutes of bot
 #     play with the trace to /dev/null, start-up included (median of 11),
-#     in wall time and in CPU time (all threads),
+#     in wall time and in CPU time,
 #   - window_bench.sh (first frame, idle and playing CPU, memory).
 # usage: side_by_side.sh BUILD...   each BUILD holds gorimon and
 #        bench/bench_game; the last one also tests/bot_script (it records
