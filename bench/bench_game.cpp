@@ -57,7 +57,7 @@ void ZoomBannerCold(benchmark::State& state) {
     state.PauseTiming();
     auto font = platform::OpenSystemFont();  // an empty glyph cache
     gorimon::test::RecordingSound sound;
-    auto session = std::make_unique<gorimon::ReplaySession>(*font, sound, nullptr);
+    auto session = std::make_unique<gorimon::GameSession>(*font, sound, nullptr);
     TForm1& f = session->form();
     f.Timer4.stop();
     f.phase = 999;
@@ -114,7 +114,7 @@ void ReplayThroughput(benchmark::State& state) {
     state.ResumeTiming();
     auto start = std::chrono::steady_clock::now();
     {
-      gorimon::ReplaySession session(*font, sound, &trace);
+      gorimon::GameSession session(*font, sound, &trace);
       gorimon::RunScript(
           session, script, [](const platform::Surface&, const std::string&, std::string*) { return true; }, std::cerr);
       trace.flush();

@@ -78,7 +78,7 @@ printf 'replay: %d instructions in all, %d a play tick (%d ticks); the whole pro
   "$replay_total" $((tick_in_replay / replay_ticks)) "$replay_ticks"
 printf '  play ticks %s %%, zoom banners %s %%, trace lines %s %%, finding the font %s %%\n' \
   "$(share 'TForm1::Timer1Timer() [')" "$(share 'TForm1::Timer3Timer() [')" \
-  "$(share 'ReplaySession::writeTrace(char const*) [')" "$(share 'OpenFreeTypeFace(')"
+  "$(share 'GameSession::writeTrace(char const*) [')" "$(share 'OpenFreeTypeFace(')"
 functions "$out/replay.callgrind"
 echo
 echo "callgrind files: $out/tick.callgrind, $out/replay.callgrind"

@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   }
   platform::Font font(std::move(backend));
   platform::SilentSound sound;
-  gorimon::ReplaySession session(font, sound, nullptr);
+  gorimon::GameSession session(font, sound, nullptr);
   TForm1& f = session.form();
   StartBusyDay(f);
   for (int i = 0; i < 40; ++i) f.Timer1Timer();  // into the middle of the day

@@ -75,7 +75,7 @@ int Bot::steer(const TForm1& f) {
   return dy < 0 ? platform::kVkUp : platform::kVkDown;
 }
 
-std::string RecordBotGame(ReplaySession& session, int64_t endMs, int64_t shotEveryMs, const std::string& prefix) {
+std::string RecordBotGame(GameSession& session, int64_t endMs, int64_t shotEveryMs, const std::string& prefix) {
   TForm1& f = session.form();
   Bot bot;
   const char* names[256] = {};

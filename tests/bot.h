@@ -32,7 +32,7 @@ class Bot {
 // Plays `session` with the bot until `endMs` (Enter in every menu) and
 // returns what was done as a replay script, with a shot every `shotEveryMs`
 // (0: none) named PREFIX000.png, PREFIX001.png, ...
-std::string RecordBotGame(ReplaySession& session, int64_t endMs, int64_t shotEveryMs = 0,
+std::string RecordBotGame(GameSession& session, int64_t endMs, int64_t shotEveryMs = 0,
                           const std::string& prefix = "");
 
 }  // namespace gorimon::test

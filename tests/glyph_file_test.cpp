@@ -97,7 +97,7 @@ TEST(GlyphFile, DrawnTextsCoverTheTableInTheGamesFaces) {
 
   gorimon::test::RecordingSound sound;
   Font& japanese = gorimon::test::SharedFont();
-  gorimon::ReplaySession en(japanese, sound, nullptr, Language::English, &FreeTypeLatin());
+  gorimon::GameSession en(japanese, sound, nullptr, Language::English, &FreeTypeLatin());
   for (const char* utf8 : {"Miso", "ごりもんの", " ＧＡＭＥ ＯＶＥＲ", "Day 12: we're open!", "∨"}) {
     const std::string sjis = japanese.encodeLiteral(utf8);
     Font& expected = gorimon::FaceOf(Language::English, utf8) == Script::Latin ? FreeTypeLatin() : japanese;
@@ -169,8 +169,8 @@ TEST(GlyphFile, WholeGamesDrawTheSameAndFindEveryGlyph) {
       std::vector<gorimon::ScriptLine> script;
       gorimon::ScriptError error;
       ASSERT_TRUE(gorimon::ParseScript(in, &script, &error)) << name << ":" << error.lineNumber;
-      gorimon::ReplaySession a(gorimon::test::SharedFont(), s1, nullptr, language, &FreeTypeLatin());
-      gorimon::ReplaySession b(*japanese, s2, nullptr, language, latin.get());
+      gorimon::GameSession a(gorimon::test::SharedFont(), s1, nullptr, language, &FreeTypeLatin());
+      gorimon::GameSession b(*japanese, s2, nullptr, language, latin.get());
       // Lock step, line by line; the pictures (the floating label too) are
       // compared every few lines: what is drawn stays until covered.
       std::ostringstream err;
@@ -183,7 +183,7 @@ TEST(GlyphFile, WholeGamesDrawTheSameAndFindEveryGlyph) {
       EXPECT_EQ(differ, 0) << name << " in " << tag;
       EXPECT_TRUE(SamePixels(a.view(), b.view())) << name << " in " << tag;
     }
-    gorimon::ReplaySession b(*japanese, s2, nullptr, language, latin.get());
+    gorimon::GameSession b(*japanese, s2, nullptr, language, latin.get());
     gorimon::test::RecordBotGame(b, 20 * 60 * 1000);
     EXPECT_GE(b.form().day, 4) << tag;
   }

@@ -236,7 +236,7 @@ TEST(HighScore, KeptAsAGameEndsAndAtExitNeverDuringPlay) {
   store.load();
   HighScoreKeeper keeper(store);
   gorimon::test::RecordingSound sound;
-  gorimon::ReplaySession session(gorimon::test::SharedFont(), sound, nullptr);
+  gorimon::GameSession session(gorimon::test::SharedFont(), sound, nullptr);
   const gorimon::TForm1& f = session.form();
   int ends = 0, writesInPlay = 0;
   bool ended = false;

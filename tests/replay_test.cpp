@@ -232,7 +232,7 @@ TEST(Replay, BotGameReplaysExactly) {
   // of that script writes the very same trace, line for line.
   std::ostringstream trace;
   gorimon::test::RecordingSound sound;
-  gorimon::ReplaySession session(gorimon::test::SharedFont(), sound, &trace);
+  gorimon::GameSession session(gorimon::test::SharedFont(), sound, &trace);
   std::string script = gorimon::test::RecordBotGame(session, 5 * 60 * 1000);
   Outcome r = Replay(script);
   ASSERT_EQ(r.status, 0) << r.err;
@@ -254,7 +254,7 @@ TEST(Replay, NeverReadsOrWritesTheHighScore) {
   std::ofstream(state + "/gorimon/high-score") << "5\n";
   std::ostringstream trace;
   gorimon::test::RecordingSound sound;
-  gorimon::ReplaySession session(gorimon::test::SharedFont(), sound, &trace);
+  gorimon::GameSession session(gorimon::test::SharedFont(), sound, &trace);
   std::string script = gorimon::test::RecordBotGame(session, 60 * 1000);
   ASSERT_GT(session.form().highScore, 5);
   std::string in = TempPath("bot.txt"), out = TempPath("bot.trace");

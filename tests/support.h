@@ -26,7 +26,7 @@ class RecordingSound : public platform::Sound {
 // A game at time 0, title screen drawn, as replay mode starts it.
 struct Game {
   RecordingSound sound;
-  ReplaySession session{SharedFont(), sound, nullptr};
+  GameSession session{SharedFont(), sound, nullptr};
   TForm1& form() { return session.form(); }
   // Runs the clock to t, including ticks due at t.
   void runTo(int64_t t) { session.runThrough(t); }

@@ -27,7 +27,7 @@ platform::Font& LatinFont() {
 struct LangGame {
   explicit LangGame(Language language) : session(SharedFont(), sound, nullptr, language, &LatinFont()) {}
   RecordingSound sound;
-  ReplaySession session;
+  GameSession session;
   TForm1& form() { return session.form(); }
 };
 
@@ -124,7 +124,7 @@ TEST(Texts, FaceByLanguage) {
   EXPECT_EQ(&en.form().FontFor("SCORE  0 "), &SharedFont());
   // A host without a Latin face still runs the game in English.
   RecordingSound sound;
-  ReplaySession bare(SharedFont(), sound, nullptr, Language::English, nullptr);
+  GameSession bare(SharedFont(), sound, nullptr, Language::English, nullptr);
   EXPECT_EQ(&bare.form().FontFor("Miso"), &SharedFont());
   EXPECT_EQ(bare.form().texts[kTextItemNames], "Miso");
 }

@@ -25,6 +25,10 @@ constexpr Named kHeldKeys[] = {{"Left", platform::kVkLeft},   {"Right", platform
                                {"KP2", platform::kVkNumpad2}, {"KP4", platform::kVkNumpad4},
                                {"KP6", platform::kVkNumpad6}, {"KP8", platform::kVkNumpad8}};
 
+constexpr std::pair<const char*, ScriptLine::Verb> kVerbs[] = {{"key", ScriptLine::Key},   {"down", ScriptLine::Down},
+                                                               {"up", ScriptLine::Up},     {"focus", ScriptLine::Focus},
+                                                               {"shot", ScriptLine::Shot}, {"end", ScriptLine::End}};
+
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 std::vector<std::string> SplitWords(const std::string& line) {
@@ -160,10 +164,8 @@ std::string ParseWords(const std::vector<std::string>& w, int64_t last, ScriptLi
   if (line->t < last) return "the time " + w[0] + " is earlier than the line before";
   if (w.size() < 2) return "a verb must follow the time";
   const std::string& verb = w[1];
-  constexpr std::pair<const char*, ScriptLine::Verb> kVerbs[] = {
-      {"key", ScriptLine::Key},     {"down", ScriptLine::Down}, {"up", ScriptLine::Up},
-      {"focus", ScriptLine::Focus}, {"shot", ScriptLine::Shot}, {"end", ScriptLine::End}};
-  const auto* known = std::find_if(std::begin(kVerbs), std::end(kVerbs), [&](const auto& v) { return verb == v.first; });
+  const auto* known =
+      std::find_if(std::begin(kVerbs), std::end(kVerbs), [&](const auto& v) { return verb == v.first; });
   if (known == std::end(kVerbs)) return "unknown verb " + Shown(verb);
   line->verb = known->second;
   const size_t wantArgs = line->verb == ScriptLine::End ? 0 : 1;
@@ -251,6 +253,27 @@ bool ParseScript(std::istream& in, std::vector<ScriptLine>* out, ScriptError* er
         return in.gcount();
       },
       out, error);
+}
+
+std::string FormatScriptLine(const ScriptLine& line) {
+  std::string out = std::to_string(line.t);
+  for (const auto& [name, verb] : kVerbs)
+    if (verb == line.verb) out.append(" ").append(name);
+  auto named = [&](const Named* table, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+      if (table[i].value == line.value) return std::string(table[i].name);
+    return std::to_string(line.value);
+  };
+  switch (line.verb) {
+    case ScriptLine::Key: out.append(" ").append(named(kTypedKeys, std::size(kTypedKeys))); break;
+    case ScriptLine::Down:
+    case ScriptLine::Up: out.append(" ").append(named(kHeldKeys, std::size(kHeldKeys))); break;
+    case ScriptLine::Focus: out.append(line.value ? " on" : " off"); break;
+    case ScriptLine::Shot: out.append(" ").append(line.path); break;
+    case ScriptLine::End: break;
+  }
+  out.push_back('\n');
+  return out;
 }
 
 }  // namespace gorimon

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/form.h"
+
 namespace gorimon {
 
 // A line longer than this is a bad script: reading stops there, so an
@@ -17,6 +19,11 @@ namespace gorimon {
 constexpr size_t kMaxScriptLineBytes = 4096;
 // The latest time a script may name: 2^32 - 1 ms, about 49.7 days.
 constexpr int64_t kMaxScriptTimeMs = 4294967295;
+
+// The held keys a script can name (Left, Right, Up, Down, KP2, KP4, KP6, KP8).
+inline constexpr int kScriptHeldKeys[] = {platform::kVkLeft,    platform::kVkRight,   platform::kVkUp,
+                                          platform::kVkDown,    platform::kVkNumpad2, platform::kVkNumpad4,
+                                          platform::kVkNumpad6, platform::kVkNumpad8};
 
 struct ScriptLine {
   enum Verb { Key, Down, Up, Focus, Shot, End } verb;
@@ -39,5 +46,8 @@ using ScriptSource = std::function<ssize_t(char* buf, size_t n)>;
 // Parses a whole script; on the first fault returns false with its line.
 bool ParseScript(const ScriptSource& read, std::vector<ScriptLine>* out, ScriptError* error);
 bool ParseScript(std::istream& in, std::vector<ScriptLine>* out, ScriptError* error);
+
+// A line as a script writes it, newline included; ParseScript reads it back.
+std::string FormatScriptLine(const ScriptLine& line);
 
 }  // namespace gorimon

@@ -23,6 +23,7 @@ class Timer {
  public:
   int interval() const { return interval_; }
   bool enabled() const { return enabled_; }
+  int64_t due() const { return due_; }  // while enabled
   void setInterval(int ms);
   void start();
   void stop() { enabled_ = false; }

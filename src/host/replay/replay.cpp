@@ -11,79 +11,22 @@
 #include <system_error>
 #include <vector>
 
-#include "form/view.h"
 #include "host/out_file.h"
 #include "platform/png.h"
 
 namespace gorimon {
 
-namespace {
-
-constexpr const char* kTimerNames[] = {"Timer1", "Timer2", "Timer3", "Timer4"};
-
-}  // namespace
-
-ReplaySession::ReplaySession(platform::Font& font, platform::Sound& sound, std::ostream* trace, Language language,
-                             platform::Font* latinFont)
-    : trace_(trace) {
-  platform::Services services{font, sound, keys_, scheduler_, 1024, 768, latinFont};
-  scheduler_.setNow(0);
-  form_ = std::make_unique<TForm1>(services, language);
-  writeTrace("start");
-}
-
-void ReplaySession::advanceTo(int64_t t) {
-  while (auto due = scheduler_.nextDue()) {
-    if (*due >= t) break;
-    scheduler_.setNow(*due);
-    int index = scheduler_.runOneDue(*due);
-    writeTrace(kTimerNames[index]);
-    if (afterHandler) afterHandler(kTimerNames[index]);
-  }
-  scheduler_.setNow(t);
-}
-
-void ReplaySession::runThrough(int64_t t) {
-  advanceTo(t + 1);  // ticks due at t too
-  scheduler_.setNow(t);
-}
-
-void ReplaySession::key(uint8_t code) {
-  form_->Neryoku(code);
-  writeTrace("key");
-  if (afterHandler) afterHandler("key");
-}
-
-platform::Surface ReplaySession::view() {
-  platform::Surface out(kViewWidth, kViewHeight);
-  ComposeView(*form_, out);
-  return out;
-}
-
-void ReplaySession::writeTrace(const char* ev) {
-  if (!trace_) return;
-  char line[TraceFormatter::kLineMax];
-  trace_->write(line, formatter_.format(line, scheduler_.now(), ev, *form_, scheduler_) - line);
-}
-
-int RunScript(ReplaySession& session, const std::vector<ScriptLine>& script, const ShotWriter& shot,
-              std::ostream& err) {
+int RunScript(GameSession& session, const std::vector<ScriptLine>& script, const ShotWriter& shot, std::ostream& err) {
   for (const ScriptLine& line : script) {
     session.advanceTo(line.t);
-    switch (line.verb) {
-      case ScriptLine::Key: session.key(static_cast<uint8_t>(line.value)); break;
-      case ScriptLine::Down: session.keys().set(line.value, true); break;
-      case ScriptLine::Up: session.keys().set(line.value, false); break;
-      case ScriptLine::Focus: session.setFocus(line.value != 0); break;
-      case ScriptLine::Shot: {
-        std::string message;
-        if (!shot(session.view(), line.path, &message)) {
-          err << "gorimon: line " << line.lineNumber << ": " << message << "\n";
-          return 1;
-        }
-        break;
-      }
-      case ScriptLine::End: break;
+    if (line.verb != ScriptLine::Shot) {
+      session.deliver(line);
+      continue;
+    }
+    std::string message;
+    if (!shot(session.view(), line.path, &message)) {
+      err << "gorimon: line " << line.lineNumber << ": " << message << "\n";
+      return 1;
     }
   }
   return 0;
@@ -194,7 +137,7 @@ int RunReplay(const std::string& scriptPath, const std::string& tracePath, std::
   std::ostream* trace = traceFd >= 0 ? &traceStream : nullptr;
   try {
     platform::SilentSound sound;
-    ReplaySession session(*font, sound, trace, language, latinFont.get());
+    GameSession session(*font, sound, trace, language, latinFont.get());
     auto writePng = [](const platform::Surface& view, const std::string& path, std::string* message) {
       return platform::WritePng(view, path, message);
     };

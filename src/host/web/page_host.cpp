@@ -259,7 +259,7 @@ EMSCRIPTEN_KEEPALIVE void page_replay(const char* scriptText) {
   }
   std::ostringstream trace, err;
   platform::SilentSound silent;
-  ReplaySession session(*page->font, silent, &trace, page->language, page->latinFont.get());
+  GameSession session(*page->font, silent, &trace, page->language, page->latinFont.get());
   auto shot = [](const platform::Surface& view, const std::string& path, std::string*) {
     page->canvas.show(view);
     gorimon_shot(path.c_str());

@@ -1,4 +1,4 @@
-#include "host/replay/trace.h"
+#include "host/trace.h"
 
 #include <algorithm>
 #include <cassert>
