@@ -34,7 +34,8 @@ class HighScoreStore {
  public:
   virtual ~HighScoreStore() = default;
   virtual int load() = 0;
-  virtual void save(int score) = 0;
+  // True when `score` was stored as the new best.
+  virtual bool save(int score) = 0;
 };
 
 // When the game saves: as a game ends and at exit (the page: when it is
@@ -43,11 +44,13 @@ class HighScoreKeeper {
  public:
   explicit HighScoreKeeper(HighScoreStore& file) : file_(file) {}
   // After each round of ticks and events.
-  void update(bool gameEnded, int highScore) {
-    if (gameEnded && !ended_) file_.save(highScore);
+  // Both return true when a new best was stored.
+  bool update(bool gameEnded, int highScore) {
+    const bool stored = gameEnded && !ended_ && file_.save(highScore);
     ended_ = gameEnded;
+    return stored;
   }
-  void exiting(int highScore) { file_.save(highScore); }
+  bool exiting(int highScore) { return file_.save(highScore); }
 
  private:
   HighScoreStore& file_;

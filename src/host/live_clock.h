@@ -46,6 +46,9 @@ class LiveClock {
   void stand(int64_t realMs);
   void resume(int64_t realMs);
   bool standing() const { return standingSince_.has_value(); }
+  // The instant just after everything that has run: where a recording ends
+  // so that its replay runs exactly the ticks that ran.
+  int64_t until() const { return std::max(clock_, lastTick_ + 1); }
   // Real time the game has not seen so far.
   int64_t lost() const { return lost_; }
 

@@ -8,6 +8,7 @@
 
 #include "host/options.h"
 #include "host/replay/replay.h"
+#include "host/window/signals.h"
 #include "host/window/window_host.h"
 #include "platform/freetype/freetype_face.h"
 
@@ -30,6 +31,9 @@ int Print(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything else: a quit signal at any moment of start-up ends the
+  // window's game in order, never with the default action.
+  gorimon::CatchQuitSignals();
   std::vector<std::string> args(argv + 1, argv + argc);
   gorimon::Options options;
   std::string error;
@@ -37,6 +41,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "gorimon: %s\n%s(gorimon --help tells more)\n", error.c_str(), gorimon::Synopsis());
     return 2;
   }
+  if (options.mode != gorimon::Options::Window && options.mode != gorimon::Options::Watch)
+    gorimon::ReleaseQuitSignals();
   try {
     switch (options.mode) {
       case gorimon::Options::Help: return Print(std::string(gorimon::Synopsis()) + gorimon::Usage());
@@ -53,7 +59,8 @@ int main(int argc, char** argv) {
               }
             },
             options.language);
-      case gorimon::Options::Window: return gorimon::RunWindow(options.window, options.language);
+      case gorimon::Options::Window:
+      case gorimon::Options::Watch: return gorimon::RunWindow(options);
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "gorimon: %s\n", e.what());

@@ -3,7 +3,8 @@
 namespace gorimon {
 
 const char* Synopsis() {
-  return "usage: gorimon [--lang ja|en] [--scale N] [--fullscreen] [--no-save]\n"
+  return "usage: gorimon [--lang ja|en] [--scale N] [--fullscreen] [--no-save] [--record FILE] [--trace FILE]\n"
+         "       gorimon [--lang ja|en] [--scale N] [--fullscreen] --watch SCRIPT | --watch-best\n"
          "       gorimon [--lang ja|en] --replay SCRIPT [--trace FILE]\n"
          "       gorimon --help | --version\n";
 }
@@ -30,16 +31,20 @@ const char* Usage() {
          "  --lang ja|en     the game's texts in Japanese (as designed) or English\n"
          "  --scale N        window enlarged N times (1 to 8)\n"
          "  --fullscreen     start in fullscreen\n"
-         "  --no-save        neither read nor save the high score\n"
+         "  --no-save        neither read nor save the high score, nor keep recordings\n"
+         "  --record FILE    write the game's inputs as a replay script ('-' for stdout)\n"
+         "  --trace FILE     write the state trace, of the window's game or of a replay\n"
+         "                   ('-' for stdout)\n"
+         "  --watch SCRIPT   watch a recording (a replay script) in the window\n"
+         "  --watch-best     watch the kept recording of the best game played here\n"
          "  --replay SCRIPT  run a replay script with no window ('-' reads stdin)\n"
-         "  --trace FILE     with --replay: write the state trace ('-' for stdout)\n"
          "  --help           show this help\n"
          "  --version        show the version\n";
 }
 
 bool ParseOptions(const std::vector<std::string>& args, Options* out, std::string* error) {
   Options o;
-  bool sawReplay = false, sawTrace = false, sawWindowOption = false;
+  bool sawReplay = false, sawWatch = false, sawTrace = false, sawWindowOption = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string* v) {
@@ -50,24 +55,28 @@ bool ParseOptions(const std::vector<std::string>& args, Options* out, std::strin
       *v = args[++i];
       return true;
     };
+    auto fileName = [&](std::string* v, const char* what) {
+      if (!value(v)) return false;
+      if (v->empty()) *error = a + " needs " + what;
+      return !v->empty();
+    };
     if (a == "--help" || a == "-h") {
       o.mode = Options::Help;
     } else if (a == "--version") {
       if (o.mode != Options::Help) o.mode = Options::Version;
     } else if (a == "--replay") {
-      if (!value(&o.script)) return false;
-      if (o.script.empty()) {
-        *error = "--replay needs a script file name ('-' for standard input)";
-        return false;
-      }
+      if (!fileName(&o.script, "a script file name ('-' for standard input)")) return false;
       sawReplay = true;
+    } else if (a == "--watch") {
+      if (!fileName(&o.script, "a script file name ('-' for standard input)")) return false;
+      sawWatch = true;
+    } else if (a == "--watch-best") {
+      o.watchBest = sawWatch = true;
     } else if (a == "--trace") {
-      if (!value(&o.trace)) return false;
-      if (o.trace.empty()) {
-        *error = "--trace needs a file name ('-' for standard output)";
-        return false;
-      }
+      if (!fileName(&o.trace, "a file name ('-' for standard output)")) return false;
       sawTrace = true;
+    } else if (a == "--record") {
+      if (!fileName(&o.record, "a file name ('-' for standard output)")) return false;
     } else if (a == "--scale") {
       std::string v;
       if (!value(&v)) return false;
@@ -89,7 +98,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options* out, std::strin
     } else if (a == "--fullscreen") {
       o.window.fullscreen = true;
       sawWindowOption = true;
-    } else if (a == "--no-save") {  // harmless with --replay, which never saves
+    } else if (a == "--no-save") {  // harmless with --replay and --watch, which never save
       o.window.keepHighScore = false;
     } else {
       *error = "unknown option '" + a + "'";
@@ -100,15 +109,24 @@ bool ParseOptions(const std::vector<std::string>& args, Options* out, std::strin
     *out = o;
     return true;
   }
-  if (sawTrace && !sawReplay) {
-    *error = "--trace goes with --replay";
+  if (sawReplay && sawWatch) {
+    *error = "--replay and --watch do not go together";
     return false;
   }
-  if (sawReplay && sawWindowOption) {
-    *error = "--replay runs without a window: --scale and --fullscreen do not apply";
+  if (sawReplay && (sawWindowOption || !o.record.empty())) {
+    *error = "--replay runs without a window: --scale, --fullscreen and --record do not apply";
+    return false;
+  }
+  if (sawWatch && (sawTrace || !o.record.empty())) {
+    *error = "--watch shows a recording: --record and --trace do not apply";
+    return false;
+  }
+  if (o.trace == "-" && o.record == "-") {
+    *error = "--record and --trace cannot both write to standard output";
     return false;
   }
   if (sawReplay) o.mode = Options::Replay;
+  if (sawWatch) o.mode = Options::Watch;
   *out = o;
   return true;
 }

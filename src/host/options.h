@@ -15,16 +15,18 @@ struct WindowOptions {
 };
 
 struct Options {
-  enum Mode { Window, Replay, Help, Version } mode = Window;
+  enum Mode { Window, Watch, Replay, Help, Version } mode = Window;
   WindowOptions window;
-  std::string script;  // --replay
-  std::string trace;   // --trace
+  std::string script;      // --replay, --watch
+  bool watchBest = false;  // --watch-best: the kept recording of the best game
+  std::string trace;       // --trace: the replay's, or the live window's
+  std::string record;      // --record: the live window's inputs, as a replay script
   Language language = Language::Japanese;
 };
 
 // False with a one-line message for an unknown option or a bad value.
 bool ParseOptions(const std::vector<std::string>& args, Options* out, std::string* error);
-const char* Synopsis();  // the three usage lines
+const char* Synopsis();  // the usage lines
 const char* Usage();     // the rest of --help: keys, gamepad, options
 
 }  // namespace gorimon

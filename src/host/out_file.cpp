@@ -1,5 +1,6 @@
 #include "host/out_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +30,29 @@ std::optional<FileId> IdOfFd(int fd) {
   return IdOf(status, st);
 }
 
+OutputFile::~OutputFile() {
+  if (fd_ > 2) close(fd_);
+}
+
+bool OutputFile::open(const std::string& path) {
+  path_ = path;
+  if (path == "-") {
+    fd_ = 1;
+    return true;
+  }
+  struct stat st;
+  made_ = lstat(path.c_str(), &st) != 0;
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  return fd_ >= 0;
+}
+
+bool OutputFile::start() { return !(fd_ > 1 && IdOfFd(fd_) && ftruncate(fd_, 0) != 0); }
+
+void OutputFile::abandon() {
+  if (made_) unlink(path_.c_str());
+  made_ = false;
+}
+
 FdOutBuf::FdOutBuf(int fd) : fd_(fd), buf_(size_t(1) << 16) { setp(buf_.data(), buf_.data() + buf_.size()); }
 
 FdOutBuf::~FdOutBuf() {
@@ -44,7 +68,7 @@ void FdOutBuf::drain() {
     ssize_t n = write(fd_, p, static_cast<size_t>(pptr() - p));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      int e = errno;
+      int e = error_ = errno;
       setp(buf_.data(), buf_.data() + buf_.size());  // what could not go is dropped
       throw std::system_error(e, std::generic_category());
     }

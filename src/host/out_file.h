@@ -1,6 +1,7 @@
-// Output files of replay mode: a trace stream that fails at the first write
-// that fails, with its reason, and the file identities that keep one output
-// from overwriting the script or another output.
+// Output files of a run (traces, recordings, shots): a stream buffer that
+// reports the first write that fails, with its reason, the file identities
+// that keep one output from overwriting the script or another output, and
+// the opening that leaves a file alone until the run knows it may write it.
 #pragma once
 
 #include <sys/types.h>
@@ -24,12 +25,41 @@ struct FileId {
 std::optional<FileId> IdOfPath(const std::string& path);
 std::optional<FileId> IdOfFd(int fd);
 
+// An output file of a run. It is opened without being emptied, so that a
+// run that finds it is also its script or another of its outputs can leave
+// it as it was (and remove it again if the run made it).
+class OutputFile {
+ public:
+  OutputFile() = default;
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // "-" is standard output. False, with errno set, when it cannot be opened.
+  bool open(const std::string& path);
+  bool isOpen() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  std::optional<FileId> id() const { return fd_ >= 0 ? IdOfFd(fd_) : std::nullopt; }
+  // The run may write it: empties a regular file. False, with errno set, when
+  // it cannot.
+  bool start();
+  // The run is refused: a file made by open() goes again.
+  void abandon();
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  bool made_ = false;
+};
+
 // A buffered stream buffer over a file descriptor it does not own. A write
 // that fails throws std::system_error with its errno; a stream with
-// exceptions(badbit) passes that on to whoever wrote.
+// exceptions(badbit) passes that on to whoever wrote, one without them goes
+// bad, and error() keeps the reason.
 class FdOutBuf : public std::streambuf {
  public:
   explicit FdOutBuf(int fd);
+  int error() const { return error_; }
   ~FdOutBuf() override;  // flushes what is left, quietly: call pubsync() first to see errors
   FdOutBuf(const FdOutBuf&) = delete;
   FdOutBuf& operator=(const FdOutBuf&) = delete;
@@ -42,6 +72,7 @@ class FdOutBuf : public std::streambuf {
  private:
   void drain();  // writes the buffer out, or throws
   int fd_;
+  int error_ = 0;
   std::vector<char> buf_;
 };
 

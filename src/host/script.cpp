@@ -1,13 +1,18 @@
 #include "host/script.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <istream>
 #include <iterator>
+#include <ostream>
 #include <utility>
 
+#include "host/out_file.h"
 #include "platform/form.h"
 
 namespace gorimon {
@@ -253,6 +258,29 @@ bool ParseScript(std::istream& in, std::vector<ScriptLine>* out, ScriptError* er
         return in.gcount();
       },
       out, error);
+}
+
+bool ReadScriptFile(const std::string& path, std::vector<ScriptLine>* script, std::optional<FileId>* id,
+                    std::ostream& err) {
+  const std::string shown = path == "-" ? "<stdin>" : path;
+  int fd = 0;
+  if (path != "-") {
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      err << "gorimon: cannot open the replay script " << path << ": " << std::strerror(errno) << "\n";
+      return false;
+    }
+  }
+  *id = IdOfFd(fd);
+  ScriptError error;
+  bool ok = ParseScript([fd](char* buf, size_t n) { return read(fd, buf, n); }, script, &error);
+  if (fd != 0) close(fd);
+  if (ok) return true;
+  if (error.readError)
+    err << "gorimon: cannot read the replay script " << shown << ": " << std::strerror(error.readError) << "\n";
+  else
+    err << "gorimon: " << shown << ":" << error.lineNumber << ": " << error.message << "\n";
+  return false;
 }
 
 std::string FormatScriptLine(const ScriptLine& line) {

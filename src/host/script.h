@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,12 @@ using ScriptSource = std::function<ssize_t(char* buf, size_t n)>;
 // Parses a whole script; on the first fault returns false with its line.
 bool ParseScript(const ScriptSource& read, std::vector<ScriptLine>* out, ScriptError* error);
 bool ParseScript(std::istream& in, std::vector<ScriptLine>* out, ScriptError* error);
+
+// Reads and parses the script file at `path` ("-": standard input); false
+// with the message written to `err`. `id` is the script's file identity.
+struct FileId;
+bool ReadScriptFile(const std::string& path, std::vector<ScriptLine>* script, std::optional<FileId>* id,
+                    std::ostream& err);
 
 // A line as a script writes it, newline included; ParseScript reads it back.
 std::string FormatScriptLine(const ScriptLine& line);

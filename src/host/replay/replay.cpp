@@ -34,30 +34,6 @@ int RunScript(GameSession& session, const std::vector<ScriptLine>& script, const
 
 namespace {
 
-// Reads and parses the script; false with the message written.
-bool ReadScript(const std::string& path, std::vector<ScriptLine>* script, std::optional<FileId>* id,
-                std::ostream& err) {
-  const std::string shown = path == "-" ? "<stdin>" : path;
-  int fd = 0;
-  if (path != "-") {
-    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-      err << "gorimon: cannot open the replay script " << path << ": " << std::strerror(errno) << "\n";
-      return false;
-    }
-  }
-  *id = IdOfFd(fd);
-  ScriptError error;
-  bool ok = ParseScript([fd](char* buf, size_t n) { return read(fd, buf, n); }, script, &error);
-  if (fd != 0) close(fd);
-  if (ok) return true;
-  if (error.readError)
-    err << "gorimon: cannot read the replay script " << shown << ": " << std::strerror(error.readError) << "\n";
-  else
-    err << "gorimon: " << shown << ":" << error.lineNumber << ": " << error.message << "\n";
-  return false;
-}
-
 // Nothing may write over the script, and a shot may not write over the
 // trace: true when some output names the script or the trace.
 bool OutputsCollide(const std::vector<ScriptLine>& script, std::optional<FileId> scriptId,
@@ -90,7 +66,7 @@ int RunReplay(const std::string& scriptPath, const std::string& tracePath, std::
               const FontOpener& openFont, Language language) {
   std::vector<ScriptLine> script;
   std::optional<FileId> scriptId;
-  if (!ReadScript(scriptPath, &script, &scriptId, err)) return 2;
+  if (!ReadScriptFile(scriptPath, &script, &scriptId, err)) return 2;
 
   std::string fontError;
   std::unique_ptr<platform::Font> font = openFont(platform::Script::Japanese, &fontError), latinFont;
@@ -100,36 +76,22 @@ int RunReplay(const std::string& scriptPath, const std::string& tracePath, std::
     return 1;
   }
 
-  // The trace file is opened, not emptied, until it is known to be no other
-  // file of the run; if it is, a file made just now goes again.
+  // The trace is emptied only once it is known to be no other file of the run.
   const std::string traceShown = tracePath == "-" ? "(standard output)" : tracePath;
-  int traceFd = -1;
-  bool madeTrace = false;
-  if (tracePath == "-") {
-    traceFd = 1;
-  } else if (!tracePath.empty()) {
-    struct stat st;
-    madeTrace = lstat(tracePath.c_str(), &st) != 0;
-    traceFd = open(tracePath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (traceFd < 0) {
-      err << "gorimon: cannot write the trace " << tracePath << ": " << std::strerror(errno) << "\n";
-      return 1;
-    }
-  }
-  struct TraceFile {
-    int fd;
-    ~TraceFile() {
-      if (fd > 1) close(fd);
-    }
-  } traceFile{traceFd};
-  if (OutputsCollide(script, scriptId, traceFd >= 0 ? IdOfFd(traceFd) : std::nullopt, traceShown, err)) {
-    if (madeTrace) unlink(tracePath.c_str());
-    return 2;
-  }
-  if (traceFd > 1 && IdOfFd(traceFd) && ftruncate(traceFd, 0) != 0) {
+  OutputFile traceFile;
+  if (!tracePath.empty() && !traceFile.open(tracePath)) {
     err << "gorimon: cannot write the trace " << tracePath << ": " << std::strerror(errno) << "\n";
     return 1;
   }
+  if (OutputsCollide(script, scriptId, traceFile.id(), traceShown, err)) {
+    traceFile.abandon();
+    return 2;
+  }
+  if (!traceFile.start()) {
+    err << "gorimon: cannot write the trace " << tracePath << ": " << std::strerror(errno) << "\n";
+    return 1;
+  }
+  const int traceFd = traceFile.isOpen() ? traceFile.fd() : -1;
 
   FdOutBuf traceBuf(traceFd);
   std::ostream traceStream(&traceBuf);

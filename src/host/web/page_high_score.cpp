@@ -19,21 +19,22 @@ int PageHighScore::load() {
   return stored_ = score.value_or(0);
 }
 
-void PageHighScore::save(int score) {
+bool PageHighScore::save(int score) {
   score = std::min(score, kMaxHighScore);  // what load accepts
-  if (score <= stored_) return;
+  if (score <= stored_) return false;
   if (std::optional<std::string> text = read_()) {
     std::optional<int> now = ParseHighScore(*text);
     if (now && *now >= score) {  // another page of the game did better
       stored_ = *now;
-      return;
+      return false;
     }
   }
   if (!write_(std::to_string(score))) {
     if (!std::exchange(warned_, true)) warnings_ << "gorimon: this browser does not let the page keep the high score\n";
-    return;
+    return false;
   }
   stored_ = score;
+  return true;
 }
 
 }  // namespace gorimon

@@ -24,7 +24,7 @@ class PageHighScore : public HighScoreStore {
 
   PageHighScore(Read read, Write write, std::ostream& warnings);
   int load() override;
-  void save(int score) override;
+  bool save(int score) override;
 
  private:
   Read read_;

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <utility>
 
+#include "host/window/signals.h"
+
 namespace gorimon {
 
 namespace {
@@ -113,6 +115,34 @@ void RemoveLeftovers(int dirFd, const std::string& prefix) {
 
 std::string Reason(int error) { return std::strerror(error); }
 
+// Puts `text` in dir/name in one step: a temporary file beside it, flushed
+// to the disk, then renamed over it, so the file always holds the old text
+// or the new one. Temporary files of writers that died are removed first.
+bool ReplaceFile(int dirFd, const std::string& dir, const std::string& name, std::string_view text,
+                 std::string* error) {
+  const std::string leftover = name + ".tmp-";
+  RemoveLeftovers(dirFd, leftover);
+  std::string temp = dir + "/" + leftover + "XXXXXX";
+  Fd fd(mkostemp(temp.data(), O_CLOEXEC));
+  if (fd.get() < 0) return *error = Reason(errno), false;
+  bool ok = WriteAll(fd.get(), text) && fsync(fd.get()) == 0;
+  int e = errno;
+  if (!fd.closeNow() && ok) {
+    ok = false;
+    e = errno;
+  }
+  if (ok && rename(temp.c_str(), (dir + "/" + name).c_str()) != 0) {
+    ok = false;
+    e = errno;
+  }
+  if (!ok) {
+    unlink(temp.c_str());
+    return *error = Reason(e), false;
+  }
+  fsync(dirFd);  // so the rename itself outlives a crash
+  return true;
+}
+
 }  // namespace
 
 HighScoreFile::HighScoreFile(std::string path, std::ostream& warnings) : path_(std::move(path)), warnings_(warnings) {}
@@ -148,46 +178,49 @@ int HighScoreFile::load() {
   return stored_;
 }
 
-void HighScoreFile::save(int score) {
+bool HighScoreFile::save(int score) {
   score = std::min(score, kMaxHighScore);  // what load accepts
-  if (path_.empty() || score <= stored_) return;
+  if (path_.empty() || score <= stored_) return false;
+  SaveInProgress saving;
   const size_t slash = path_.rfind('/');
   const std::string dir = slash == 0 ? "/" : path_.substr(0, slash);
-  const std::string leftover = path_.substr(slash + 1) + ".tmp-";
-  if (!MakeFolders(dir)) return warnOnce("cannot create the folder " + dir + ": " + Reason(errno));
+  if (!MakeFolders(dir)) return warnOnce("cannot create the folder " + dir + ": " + Reason(errno)), false;
   Fd dirFd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dirFd.get() < 0) return warnOnce("cannot open the folder " + dir + ": " + Reason(errno));
+  if (dirFd.get() < 0) return warnOnce("cannot open the folder " + dir + ": " + Reason(errno)), false;
   // One writer at a time, and each compares with what is stored now. The
   // lock is held only while another game writes (the system drops it if
   // that game dies), so waiting for it, however busy the disk, is right.
   while (flock(dirFd.get(), LOCK_EX) != 0)
-    if (errno != EINTR) return warnOnce("cannot lock the folder " + dir + ": " + Reason(errno));
+    if (errno != EINTR) return warnOnce("cannot lock the folder " + dir + ": " + Reason(errno)), false;
   Stored now = Read(path_);
   if (now.kind == Stored::kScore && now.score >= score) {
     stored_ = now.score;
-    return;
+    return false;
   }
-  RemoveLeftovers(dirFd.get(), leftover);
-  std::string temp = dir + "/" + leftover + "XXXXXX";
-  Fd fd(mkostemp(temp.data(), O_CLOEXEC));
-  if (fd.get() < 0) return warnOnce("cannot save the high score in " + dir + ": " + Reason(errno));
-  const std::string text = std::to_string(score) + "\n";
-  bool ok = WriteAll(fd.get(), text) && fsync(fd.get()) == 0;
-  int error = errno;
-  if (!fd.closeNow() && ok) {
-    ok = false;
-    error = errno;
-  }
-  if (ok && rename(temp.c_str(), path_.c_str()) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
-    unlink(temp.c_str());
-    return warnOnce("cannot save the high score in " + path_ + ": " + Reason(error));
-  }
-  fsync(dirFd.get());  // so the rename itself outlives a crash
+  std::string error;
+  if (!ReplaceFile(dirFd.get(), dir, path_.substr(slash + 1), std::to_string(score) + "\n", &error))
+    return warnOnce("cannot save the high score in " + path_ + ": " + error), false;
   stored_ = score;
+  return true;
+}
+
+bool HighScoreFile::keep(const std::string& name, std::string_view text) {
+  if (path_.empty()) return false;
+  SaveInProgress saving;
+  const std::string dir = path_.substr(0, path_.rfind('/'));
+  std::string error;
+  if (!MakeFolders(dir)) {
+    error = Reason(errno);
+  } else {
+    Fd dirFd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dirFd.get() < 0)
+      error = Reason(errno);
+    else if (ReplaceFile(dirFd.get(), dir, name, text, &error))
+      return true;
+  }
+  if (!std::exchange(keepWarned_, true))
+    warnings_ << "gorimon: cannot keep " << dir << "/" << name << ": " << error << "\n";
+  return false;
 }
 
 void HighScoreFile::warnOnce(const std::string& message) {

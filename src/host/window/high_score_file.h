@@ -4,6 +4,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 #include "host/high_score.h"
 
@@ -26,8 +27,12 @@ class HighScoreFile : public HighScoreStore {
   // have raised it meanwhile): a temporary file, flushed, then renamed over
   // the old one, under a lock, so the file always holds the old score or the
   // new one and two games never lower it. A failure costs only the saving:
-  // one warning, however many saves fail.
-  void save(int score) override;
+  // one warning, however many saves fail. True when `score` was stored.
+  bool save(int score) override;
+  // Keeps `text` in a file of this name beside the high score, replaced in
+  // one step as the score is; false, with one warning however many fail,
+  // when it cannot.
+  bool keep(const std::string& name, std::string_view text);
 
  private:
   void warnOnce(const std::string& message);
@@ -35,7 +40,7 @@ class HighScoreFile : public HighScoreStore {
   std::string path_;
   std::ostream& warnings_;
   int stored_ = 0;  // what the file is known to hold, broken counting as 0
-  bool warned_ = false;
+  bool warned_ = false, keepWarned_ = false;
 };
 
 }  // namespace gorimon

@@ -2,6 +2,7 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -26,9 +27,24 @@ int OnXError(Display*, XErrorEvent* e) {
   return 0;
 }
 
+std::function<void()> gLastWords;
+
+[[noreturn]] int OnXIOError(Display*) {
+  static std::atomic<bool> once{false};
+  if (!once.exchange(true) && gLastWords) gLastWords();
+  std::fprintf(stderr, "gorimon: the connection to the display was lost; the game ends\n");
+  std::fflush(nullptr);
+  _exit(1);
+}
+
 }  // namespace
 
-void InstallXErrorHandler() { XSetErrorHandler(OnXError); }
+void InstallXErrorHandler() {
+  XSetErrorHandler(OnXError);
+  XSetIOErrorHandler(OnXIOError);
+}
+
+void SetDisplayLostHandler(std::function<void()> lastWords) { gLastWords = std::move(lastWords); }
 
 LostWindow::LostWindow(SDL_Window* window) {
   SDL_SysWMinfo info;

@@ -7,13 +7,22 @@
 
 #include <SDL.h>
 
+#include <functional>
+
 namespace gorimon {
 
 // Installs our X error handler. Xlib's default one ends the process on any
 // protocol error, even a harmless one at shutdown (a wake-up sent to a
 // window just destroyed). Installed before SDL starts, so SDL chains to it
 // and puts it back, not the default, when it shuts down.
+// Also installs our handler for a connection to the X server that is gone
+// (the server killed, the client cut off by xkill or a window manager's
+// force-close): instead of Xlib's raw line and exit, `lastWords` saves what
+// must be saved, one line of ours says what happened, and the game exits
+// with status 1. `lastWords` runs on the thread that found the loss, in the
+// middle of whatever it was doing, and must not talk to the X server.
 void InstallXErrorHandler();
+void SetDisplayLostHandler(std::function<void()> lastWords);
 
 class LostWindow {
  public:

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -16,17 +17,17 @@ namespace gorimon {
 namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
-constexpr char kSignalled = 's', kStop = 'q';
+constexpr char kStop = 'q';  // anything else in the pipe is a signal's number
 
 // The handler only writes a byte into this pipe (async-signal-safe); the
-// thread at its other end does the rest.
+// watcher thread at its other end does the rest.
 int gPipe[2] = {-1, -1};
 struct sigaction gBefore[std::size(kSignals)];
 bool gCaught[std::size(kSignals)];
 
-void OnSignal(int) {
+void OnSignal(int sig) {
   int saved = errno;
-  char c = kSignalled;
+  char c = static_cast<char>(sig);
   [[maybe_unused]] ssize_t n = write(gPipe[1], &c, 1);  // a full pipe has a byte waiting already
   errno = saved;
 }
@@ -43,15 +44,36 @@ char Next(int timeoutMs) {
   }
 }
 
+void Restore() {
+  for (size_t i = 0; i < std::size(kSignals); ++i)
+    if (gCaught[i]) sigaction(kSignals[i], &gBefore[i], nullptr);
+  std::fill(std::begin(gCaught), std::end(gCaught), false);
+}
+
+// Saves in progress, and how the watcher waits for them.
+std::mutex gSavesMutex;
+std::condition_variable gSavesDone;
+int gSaves = 0;      // in progress
+long gFinished = 0;  // finished so far
+
+// True when no save is in progress, or one finishes within timeoutMs (the
+// next may follow at once: each gets its own time); false if none does.
+bool SavesFinished(int timeoutMs) {
+  std::unique_lock<std::mutex> lock(gSavesMutex);
+  const long before = gFinished;
+  return gSavesDone.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                             [before] { return gSaves == 0 || gFinished != before; });
+}
+
 }  // namespace
 
-QuitSignals::QuitSignals() {
+void CatchQuitSignals() {
+  if (gPipe[0] >= 0) return;
   if (pipe2(gPipe, O_CLOEXEC) != 0) {
     std::perror("gorimon: cannot watch for signals");
     return;
   }
   fcntl(gPipe[1], F_SETFL, O_NONBLOCK);
-  thread_ = std::thread([this] { watch(); });
   for (size_t i = 0; i < std::size(kSignals); ++i) {
     sigaction(kSignals[i], nullptr, &gBefore[i]);
     gCaught[i] = gBefore[i].sa_handler != SIG_IGN;
@@ -64,10 +86,27 @@ QuitSignals::QuitSignals() {
   }
 }
 
+void ReleaseQuitSignals() {
+  if (gPipe[0] < 0) return;
+  Restore();
+  // A signal caught meanwhile gets its earlier handling now.
+  fcntl(gPipe[0], F_SETFL, O_NONBLOCK);
+  char c;
+  if (read(gPipe[0], &c, 1) == 1 && c != kStop) raise(c);
+  close(gPipe[0]);
+  close(gPipe[1]);
+  gPipe[0] = gPipe[1] = -1;
+}
+
+QuitSignals::QuitSignals() {
+  CatchQuitSignals();
+  if (gPipe[0] < 0) return;
+  thread_ = std::thread([this] { watch(); });
+}
+
 QuitSignals::~QuitSignals() {
   if (!thread_.joinable()) return;
-  for (size_t i = 0; i < std::size(kSignals); ++i)
-    if (gCaught[i]) sigaction(kSignals[i], &gBefore[i], nullptr);
+  Restore();
   char c = kStop;
   while (write(gPipe[1], &c, 1) < 0 && errno == EINTR) {
   }
@@ -83,21 +122,44 @@ void QuitSignals::setWake(std::function<void()> wake) {
 }
 
 void QuitSignals::watch() {
-  while (Next(-1) == kSignalled) {
+  for (char c; (c = Next(-1)) != kStop && c != 0;) {
     requested_ = true;
     {
       std::lock_guard<std::mutex> lock(wakeMutex_);
       if (wake_) wake_();
     }
     // The last resort: a shutdown stuck somewhere (in the window system,
-    // say) must not keep the process alive.
+    // say) must not keep the process alive; a save in progress is let finish.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGraceMs);
     for (;;) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) _exit(0);
+      if (left.count() <= 0) {
+        if (SavesFinished(0)) _exit(0);
+        if (!SavesFinished(kSaveGraceMs)) {
+          static const char kLost[] = "gorimon: the high score could not be saved in time; the stored one is kept\n";
+          [[maybe_unused]] ssize_t n = write(2, kLost, sizeof kLost - 1);
+          _exit(0);
+        }
+        deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGraceMs);
+        continue;
+      }
       if (Next(static_cast<int>(left.count())) == kStop) return;
     }
   }
+}
+
+SaveInProgress::SaveInProgress() {
+  std::lock_guard<std::mutex> lock(gSavesMutex);
+  ++gSaves;
+}
+
+SaveInProgress::~SaveInProgress() {
+  {
+    std::lock_guard<std::mutex> lock(gSavesMutex);
+    --gSaves;
+    ++gFinished;
+  }
+  gSavesDone.notify_all();
 }
 
 }  // namespace gorimon

@@ -1,5 +1,6 @@
 // Ending the windowed game from outside: SIGTERM, SIGINT and SIGHUP ask it
-// to stop, and it exits with status 0 within a second, whatever it is doing.
+// to stop, and it exits with status 0 within a second, whatever it is doing,
+// but for a save in progress, which is given up to kSaveGraceMs to finish.
 #pragma once
 
 #include <atomic>
@@ -9,14 +10,26 @@
 
 namespace gorimon {
 
+// Catches the three signals from now on, except one that was ignored when
+// the game started (as under nohup): a signal only leaves a note for the
+// watcher (QuitSignals) to read. First thing in main, so that no moment of
+// start-up is left to the default action.
+void CatchQuitSignals();
+// Gives the signals their earlier handling back, and acts at once, the
+// earlier way, on one that came meanwhile: for the modes that have no
+// window to close in an orderly way.
+void ReleaseQuitSignals();
+
 class QuitSignals {
  public:
   // How long an orderly shutdown may take after a signal before the process
-  // exits without one.
+  // exits without one, and how much longer a save in progress may take.
   static constexpr int kGraceMs = 750;
+  static constexpr int kSaveGraceMs = 5000;
 
-  // Catches the three signals, except one that was ignored when the game
-  // started (as under nohup), and starts the thread that answers them.
+  // Starts the thread that answers the signals (and catches them, if
+  // CatchQuitSignals did not already); a signal caught before is answered
+  // now.
   QuitSignals();
   // The shutdown is done: the thread stops and the signals act as before.
   ~QuitSignals();
@@ -34,6 +47,17 @@ class QuitSignals {
   std::mutex wakeMutex_;
   std::function<void()> wake_;
   std::thread thread_;
+};
+
+// Held while something that must not be cut off is written (the high
+// score, the kept recordings): the last-resort exit after a signal waits for
+// each, up to QuitSignals::kSaveGraceMs, and says so when one is lost.
+class SaveInProgress {
+ public:
+  SaveInProgress();
+  ~SaveInProgress();
+  SaveInProgress(const SaveInProgress&) = delete;
+  SaveInProgress& operator=(const SaveInProgress&) = delete;
 };
 
 }  // namespace gorimon

@@ -4,20 +4,31 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "form/sheets.h"
 #include "form/tform1.h"
+#include "host/live_clock.h"
+#include "host/out_file.h"
+#include "host/recorder.h"
+#include "host/session.h"
 #include "host/window/high_score_file.h"
 #include "host/window/input.h"
 #include "host/window/lost_window.h"
@@ -307,38 +318,138 @@ class SdlVideo {
   SdlVideo& operator=(const SdlVideo&) = delete;
 };
 
+// The window's titles while a recording is watched, in the player's language.
+struct WatchTitles {
+  const char* watching;
+  const char* paused;
+  const char* ended;
+};
+constexpr WatchTitles kWatchTitles[kLanguageCount] = {
+    {"（録画を再生中、Esc で一時停止）", "（録画の再生を一時停止中、Esc で再開）", "（録画の再生が終わりました）"},
+    {" (watching a recording; Esc pauses)", " (watching a recording: paused; Esc goes on)",
+     " (the recording has ended)"},
+};
+
+// Where the window keeps the recordings of the last game and of the best.
+constexpr const char* kLastGameName = "last-game.txt";
+constexpr const char* kBestGameName = "best-game.txt";
+
+// What a window run writes as it goes: the recording of its inputs and its
+// trace. A write that fails costs only that output, with one warning.
+class LiveOutputs {
+ public:
+  // The files named, opened before the window: 0, or the exit status (and
+  // the message written) when the run cannot go on.
+  int open(const Options& options) {
+    recordShown_ = options.record == "-" ? "(standard output)" : options.record;
+    traceShown_ = options.trace == "-" ? "(standard output)" : options.trace;
+    if (!options.record.empty() && !record_.open(options.record))
+      return Fail("cannot write the recording " + recordShown_), 1;
+    if (!options.trace.empty() && !trace_.open(options.trace)) return Fail("cannot write the trace " + traceShown_), 1;
+    if (record_.id() && record_.id() == trace_.id()) {
+      std::fprintf(stderr, "gorimon: the trace %s is also the recording: one would overwrite the other\n",
+                   traceShown_.c_str());
+      record_.abandon();
+      trace_.abandon();
+      return 2;
+    }
+    if (!record_.start()) return Fail("cannot write the recording " + recordShown_), 1;
+    if (!trace_.start()) return Fail("cannot write the trace " + traceShown_), 1;
+    if (trace_.isOpen()) {
+      traceBuf_ = std::make_unique<FdOutBuf>(trace_.fd());
+      traceStream_ = std::make_unique<std::ostream>(traceBuf_.get());
+    }
+    return 0;
+  }
+  std::ostream* trace() { return traceStream_.get(); }
+
+  // Writes what is new in the recording, and the trace's buffer.
+  void flush(Recorder& recorder) {
+    if (record_.isOpen() && !recordFailed_) {
+      for (std::string_view text = recorder.unwritten(); !text.empty();) {
+        ssize_t n = write(record_.fd(), text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+          recordFailed_ = true;
+          std::fprintf(stderr, "gorimon: cannot write the recording %s: %s; the game goes on without it\n",
+                       recordShown_.c_str(), std::strerror(errno));
+          break;
+        }
+        text.remove_prefix(static_cast<size_t>(n));
+      }
+    }
+    recorder.written();
+    if (traceStream_ && !traceFailed_) {
+      traceStream_->flush();
+      if (traceStream_->bad()) {
+        traceFailed_ = true;
+        std::fprintf(stderr, "gorimon: cannot write the trace %s: %s; the game goes on without it\n",
+                     traceShown_.c_str(), std::strerror(traceBuf_->error()));
+      }
+    }
+  }
+
+ private:
+  static int Fail(const std::string& what) {
+    std::fprintf(stderr, "gorimon: %s: %s\n", what.c_str(), std::strerror(errno));
+    return 1;
+  }
+
+  OutputFile record_, trace_;
+  std::string recordShown_, traceShown_;
+  std::unique_ptr<FdOutBuf> traceBuf_;
+  std::unique_ptr<std::ostream> traceStream_;
+  bool recordFailed_ = false, traceFailed_ = false;
+};
+
 // The game in its window: what it owns, and the loop that feeds it events
-// and real time. Members go in reverse order: the pads, the game, then
-// the sound (its thread may still wake the event loop through the window),
-// the renderer, and the window last.
+// and real time. The game runs on a live clock (host/live_clock.h), so what
+// it received, recorded, replays to the same game. Watching a recording
+// feeds the game the recording's lines instead of the player's input.
+// Members go in reverse order: the game, then the sound (its thread may
+// still wake the event loop through the window), and the window last.
 class WindowHost {
  public:
-  WindowHost(const WindowOptions& options, Language language, platform::Font& font, platform::Font* latinFont,
-             Stats& stats, QuitSignals& signals)
+  WindowHost(const Options& options, platform::Font& font, platform::Font* latinFont, Stats& stats,
+             QuitSignals& signals, LiveOutputs& outputs, std::vector<ScriptLine> watched)
       : stats_(stats),
         signals_(signals),
+        outputs_(outputs),
         sound_(std::make_unique<platform::SdlSound>()),
-        fullscreen_(options.fullscreen) {
+        language_(options.language),
+        watched_(std::move(watched)),
+        watching_(options.mode == Options::Watch),
+        fullscreen_(options.window.fullscreen) {
     SDL_DisplayMode mode;
     int screenW = 1024, screenH = 768;
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
       screenW = mode.w;
       screenH = mode.h;
     }
-    start_ = SDL_GetTicks64();
-    scheduler_.setNow(0);
-    if (options.keepHighScore) {
+    // A watched game is someone's recording: it neither reads nor touches
+    // the player's high score, and starts from 0 as a replay does.
+    if (options.window.keepHighScore && !watching_) {
       highScore_.emplace(HighScoreFile::DefaultPath(), std::cerr);
       keeper_.emplace(*highScore_);
     }
-    form_ = std::make_unique<TForm1>(platform::Services{font, *sound_, keys_, scheduler_, screenW, screenH, latinFont},
-                                     language, highScore_ ? highScore_->load() : 0);
+    const int saved = highScore_ ? highScore_->load() : 0;
+    recorder_.emplace(RecordingHeader(saved));
+    start_ = SDL_GetTicks64();
+    session_ = std::make_unique<GameSession>(font, *sound_, outputs_.trace(), language_, latinFont,
+                                             SessionPlace{screenW, screenH, saved});
+    clock_ = std::make_unique<LiveClock>(*session_);
+    session_->afterHandler = [this](const char* ev) {
+      if (ev[0] == 'T') stats_.tick(ev[5] - '1', static_cast<int64_t>(SDL_GetTicks64() - start_));
+    };
     SDL_Rect usable{0, 0, screenW, screenH};
     SDL_GetDisplayUsableBounds(0, &usable);
-    openWindow(options.scale, {usable.x, usable.y, usable.w, usable.h});
+    openWindow(options.window.scale, {usable.x, usable.y, usable.w, usable.h});
+    // A display that goes away mid-game still gets the score saved.
+    SetDisplayLostHandler([this] { finish(); });
   }
 
   ~WindowHost() {
+    SetDisplayLostHandler({});
     if (lostWindow_) lostWindow_->beforeRelease();
   }
   WindowHost(const WindowHost&) = delete;
@@ -347,7 +458,7 @@ class WindowHost {
   // The exit status: 0 when the window is closed or a signal asks, 1 when
   // another program destroyed the window.
   int run() {
-    presenter_->present(*form_, true);
+    presenter_->present(form(), true);
     stats_.firstFrame();
     // A gamepad is a comfort, not a need (without the subsystem, keys only),
     // and looking for one takes a few milliseconds: after the first picture.
@@ -363,14 +474,17 @@ class WindowHost {
       SDL_PushEvent(&quit);
     });
     while (running_ && !signals_.requested() && !lostWindow_->lost()) {
-      runDueTicks();
-      presenter_->present(*form_, force_);
+      if (watching_)
+        feedRecording();
+      else
+        clock_->runDue(realNow());
+      presenter_->present(form(), force_);
       force_ = false;
-      if (keeper_) keeper_->update(form_->GameEnded(), form_->highScore);
+      afterRound();
       waitForEvents();
     }
     signals_.setWake({});
-    if (keeper_) keeper_->exiting(form_->highScore);
+    finish();
     stats_.report(presenter_->frames());
     if (signals_.requested() || !lostWindow_->lost()) return 0;
     std::fprintf(stderr, "gorimon: the window was destroyed by another program\n");
@@ -378,13 +492,22 @@ class WindowHost {
   }
 
  private:
-  int64_t now() const { return static_cast<int64_t>(SDL_GetTicks64() - start_); }
+  TForm1& form() { return session_->form(); }
+  int64_t realNow() const { return static_cast<int64_t>(SDL_GetTicks64() - start_); }
+
+  static std::string RecordingHeader(int savedHighScore) {
+    char when[64] = "";
+    const std::time_t now = std::time(nullptr);
+    if (const std::tm* local = std::localtime(&now)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", local);
+    return std::string("# gorimon: a game played in the window, ") + when + "\n" + "# it began with a high score of " +
+           std::to_string(savedHighScore) + " (a replay begins with 0)\n";
+  }
 
   void openWindow(int scale, const Area& usable) {
     // The window goes where the centring put the form's outer corner (a
     // window manager places its frame there); a larger scale keeps the
     // same centre, and one too large for the screen shrinks.
-    const TForm1& f = *form_;
+    const TForm1& f = form();
     const Placement p = PlaceWindow(scale, {f.Left, f.Top, f.Width, f.Height}, usable);
     if (p.scale < scale)
       std::fprintf(stderr, "gorimon: --scale %d does not fit the screen (%d x %d usable): opening at scale %d\n", scale,
@@ -394,7 +517,7 @@ class WindowHost {
     if (!window_) throw StartupError{std::string("cannot open the window: ") + SDL_GetError(), true};
     SDL_SetWindowMinimumSize(window_.get(), kViewWidth, kViewHeight);
     DropMaximiseButton(window_.get());
-    SetLegacyTitle(window_.get(), f.Caption.c_str());
+    setTitle();
     if (SurfacePtr icon = IconSurface(LoadIcon(32))) SDL_SetWindowIcon(window_.get(), icon.get());
     // The window's own pixels are set up before it is shown.
     presenter_ = std::make_unique<Presenter>(window_.get());
@@ -404,19 +527,81 @@ class WindowHost {
     SDL_StopTextInput();
   }
 
-  void runDueTicks() {
-    int64_t t = now();
-    scheduler_.setNow(t);
-    for (int timer; (timer = scheduler_.runOneDue(t)) >= 0;) stats_.tick(timer, now());
+  void setTitle() {
+    std::string title = form().Caption;
+    if (watching_) {
+      const WatchTitles& w = kWatchTitles[static_cast<size_t>(language_)];
+      title += watchEnded_ ? w.ended : clock_->standing() ? w.paused : w.watching;
+    }
+    SDL_SetWindowTitle(window_.get(), title.c_str());
+    SetLegacyTitle(window_.get(), title.c_str());
   }
 
-  // Sleeps until the next tick or event, then handles every waiting event.
-  // The wait is capped so that a gamepad plugged in while nothing ticks is
-  // still noticed.
+  // Watching: the recording's lines at their own instants, the ticks
+  // between them as real time goes; nothing more once it has ended.
+  void feedRecording() {
+    while (!watchEnded_ && !clock_->standing()) {
+      const ScriptLine& line = watched_[next_];
+      const int64_t real = realNow();
+      if (clock_->at(real) < line.t) {
+        clock_->runDue(real, line.t);
+        return;
+      }
+      clock_->inputAt(line.t, real);
+      ++next_;
+      if (line.verb == ScriptLine::End) {
+        watchEnded_ = true;
+        setTitle();
+      } else if (line.verb != ScriptLine::Shot) {  // a watched recording writes no file
+        session_->deliver(line);
+      }
+    }
+  }
+
+  // After each round of ticks and events: the high score as a game ends
+  // (and its recording, when it is the best), the outputs once a second,
+  // at every pause and as a game ends.
+  void afterRound() {
+    const TForm1& f = form();
+    const bool ended = f.GameEnded();
+    if (keeper_ && keeper_->update(ended, f.highScore)) keepBest();
+    const int64_t real = realNow();
+    const bool paused = f.paused != 0;
+    if (real - flushedAt_ >= 1000 || (paused && !wasPaused_) || (ended && !wasEnded_)) {
+      outputs_.flush(*recorder_);
+      flushedAt_ = real;
+    }
+    wasPaused_ = paused;
+    wasEnded_ = ended;
+  }
+
+  void keepBest() {
+    if (highScore_) highScore_->keep(kBestGameName, recorder_->endedAt(clock_->until()));
+  }
+
+  // However the game ends: the high score saved, the recording ended and
+  // kept, the outputs written. Once.
+  void finish() {
+    if (std::exchange(finished_, true)) return;
+    if (keeper_ && keeper_->exiting(form().highScore)) keepBest();
+    if (!watching_) {
+      recorder_->end(clock_->until());
+      if (highScore_) highScore_->keep(kLastGameName, recorder_->text());
+    }
+    outputs_.flush(*recorder_);
+  }
+
+  // Sleeps until the next tick, recording line or event, then handles every
+  // waiting event. The wait is capped so that a gamepad plugged in while
+  // nothing ticks is still noticed, and the outputs are written each second.
   void waitForEvents() {
-    std::optional<int64_t> due = scheduler_.nextDue();
-    int64_t wait = due ? std::max<int64_t>(0, *due - now()) : kIdleWaitMs;
-    wait = std::min<int64_t>(wait, kIdleWaitMs);
+    const int64_t real = realNow();
+    std::optional<int64_t> next;
+    if (!clock_->standing()) {
+      if (std::optional<int64_t> due = session_->scheduler().nextDue()) next = clock_->realAt(*due);
+      if (watching_ && !watchEnded_) next = std::min(next.value_or(INT64_MAX), clock_->realAt(watched_[next_].t));
+    }
+    int64_t wait = next ? std::clamp<int64_t>(*next - real, 0, kIdleWaitMs) : kIdleWaitMs;
     SDL_Event ev;
     bool got;
     if (SDL_NumJoysticks() > 0) {
@@ -435,10 +620,14 @@ class WindowHost {
     while (SDL_PollEvent(&ev)) handleEvent(ev);
   }
 
-  void typed(int ch) {
-    scheduler_.setNow(now());
-    form_->Neryoku(static_cast<uint8_t>(ch));
+  // An input reaches the game at an instant of its clock, after the ticks
+  // due before it, and is recorded at that instant.
+  int64_t inputInstant() { return clock_->input(realNow()); }
+  void typed(int64_t t, int ch) {
+    recorder_->typed(t, static_cast<uint8_t>(ch));
+    session_->key(static_cast<uint8_t>(ch));
   }
+  void sawInputs(int64_t t) { recorder_->look(t, session_->keys(), form().Active); }
 
   void handleEvent(const SDL_Event& ev) {
     switch (ev.type) {
@@ -453,35 +642,53 @@ class WindowHost {
           pads_[id] = std::move(c);
         }
         break;
-      case SDL_CONTROLLERDEVICEREMOVED:
+      case SDL_CONTROLLERDEVICEREMOVED: {
         pads_.erase(ev.cdevice.which);
+        if (watching_) break;
+        const int64_t t = inputInstant();
         pad_.reset();
-        pad_.apply(keys_);
-        break;
-      case SDL_CONTROLLERBUTTONDOWN:
-      case SDL_CONTROLLERBUTTONUP: {
-        int ch =
-            pad_.button(static_cast<SDL_GameControllerButton>(ev.cbutton.button), ev.type == SDL_CONTROLLERBUTTONDOWN);
-        pad_.apply(keys_);
-        if (ch >= 0) typed(ch);
+        pad_.apply(session_->keys());
+        sawInputs(t);
         break;
       }
-      case SDL_CONTROLLERAXISMOTION:
-        pad_.axis(static_cast<SDL_GameControllerAxis>(ev.caxis.axis), ev.caxis.value);
-        pad_.apply(keys_);
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP: {
+        if (watching_) break;
+        const int64_t t = inputInstant();
+        int ch =
+            pad_.button(static_cast<SDL_GameControllerButton>(ev.cbutton.button), ev.type == SDL_CONTROLLERBUTTONDOWN);
+        pad_.apply(session_->keys());
+        sawInputs(t);
+        if (ch >= 0) typed(t, ch);
         break;
+      }
+      case SDL_CONTROLLERAXISMOTION: {
+        if (watching_) break;
+        const int64_t t = inputInstant();
+        pad_.axis(static_cast<SDL_GameControllerAxis>(ev.caxis.axis), ev.caxis.value);
+        pad_.apply(session_->keys());
+        sawInputs(t);
+        break;
+      }
       default: break;
     }
   }
 
   void handleWindowEvent(Uint8 event) {
     switch (event) {
-      case SDL_WINDOWEVENT_FOCUS_GAINED: form_->Active = true; break;
-      case SDL_WINDOWEVENT_FOCUS_LOST:
-        form_->Active = false;
-        keys_.releaseAll();  // keys released elsewhere never come back up here
-        pad_.reset();
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+      case SDL_WINDOWEVENT_FOCUS_LOST: {
+        if (watching_) break;  // the recording says when the game had the focus
+        const bool on = event == SDL_WINDOWEVENT_FOCUS_GAINED;
+        const int64_t t = inputInstant();
+        form().Active = on;
+        if (!on) {
+          session_->keys().releaseAll();  // keys released elsewhere never come back up here
+          pad_.reset();
+        }
+        sawInputs(t);
         break;
+      }
       case SDL_WINDOWEVENT_EXPOSED:
       case SDL_WINDOWEVENT_SIZE_CHANGED:
       case SDL_WINDOWEVENT_RESTORED: force_ = true; break;
@@ -501,46 +708,92 @@ class WindowHost {
       }
       return;
     }
-    int vk = VirtualKeyOf(k.scancode);
-    if (vk >= 0) keys_.set(vk, down);
     int ch = TypedCharOf(k.scancode);
-    if (down && ch >= 0) typed(ch);  // key repeat included
+    if (watching_) {  // the player's keys are not the recording's; Esc pauses the watching
+      if (down && !key.repeat && ch == platform::kKeyEsc && !watchEnded_) {
+        if (clock_->standing())
+          clock_->resume(realNow());
+        else
+          clock_->stand(realNow());
+        setTitle();
+      }
+      return;
+    }
+    if (int vk = VirtualKeyOf(k.scancode); vk >= 0) {
+      const int64_t t = inputInstant();
+      session_->keys().set(vk, down);
+      sawInputs(t);
+    }
+    if (down && ch >= 0) typed(inputInstant(), ch);  // key repeat included
   }
 
   Stats& stats_;
   QuitSignals& signals_;
+  LiveOutputs& outputs_;
   WindowPtr window_;
   std::optional<LostWindow> lostWindow_;
   std::unique_ptr<Presenter> presenter_;
   std::unique_ptr<platform::SdlSound> sound_;
-  platform::KeyState keys_;
-  platform::Scheduler scheduler_{4};
-  std::unique_ptr<TForm1> form_;
-  std::map<SDL_JoystickID, ControllerPtr> pads_;
-  PadInput pad_;
   std::optional<HighScoreFile> highScore_;
   std::optional<HighScoreKeeper> keeper_;
+  std::optional<Recorder> recorder_;
+  std::unique_ptr<GameSession> session_;
+  std::unique_ptr<LiveClock> clock_;
+  std::map<SDL_JoystickID, ControllerPtr> pads_;
+  PadInput pad_;
+  Language language_;
+  std::vector<ScriptLine> watched_;
+  size_t next_ = 0;
+  bool watching_, watchEnded_ = false;
   Uint64 start_ = 0;
+  int64_t flushedAt_ = 0;
+  bool wasPaused_ = false, wasEnded_ = false;
   bool fullscreen_;
   bool running_ = true;
   bool force_ = false;
+  bool finished_ = false;
 };
+
+// The recording to watch, read before any window opens: false with the
+// message written and the status set.
+bool ReadWatched(const Options& options, std::vector<ScriptLine>* lines, int* status) {
+  std::string path = options.script;
+  if (options.watchBest) {
+    const std::string highScore = HighScoreFile::DefaultPath();
+    path = highScore.empty() ? std::string() : highScore.substr(0, highScore.rfind('/') + 1) + kBestGameName;
+    struct stat st;
+    if (path.empty() || stat(path.c_str(), &st) != 0) {
+      std::fprintf(stderr, "gorimon: no best game has been kept yet%s%s\n", path.empty() ? "" : " in ", path.c_str());
+      *status = 1;
+      return false;
+    }
+  }
+  std::optional<FileId> id;
+  if (ReadScriptFile(path, lines, &id, std::cerr)) return true;
+  *status = 2;
+  return false;
+}
 
 }  // namespace
 
-int RunWindow(const WindowOptions& options, Language language) {
+int RunWindow(const Options& options) {
   QuitSignals signals;  // first: a signal during start-up counts too
   Stats stats;
+  std::vector<ScriptLine> watched;
+  int status = 0;
+  if (options.mode == Options::Watch && !ReadWatched(options, &watched, &status)) return status;
+  LiveOutputs outputs;
+  if ((status = outputs.open(options)) != 0) return status;
   try {
     SdlVideo video;
     std::unique_ptr<platform::Font> font, latin;
     try {
       font = platform::OpenSystemFont();
-      if (language == Language::English) latin = platform::OpenSystemFont(platform::Script::Latin);
+      if (options.language == Language::English) latin = platform::OpenSystemFont(platform::Script::Latin);
     } catch (const platform::FontError& e) {
       throw StartupError{e.what(), true};
     }
-    return WindowHost(options, language, *font, latin.get(), stats, signals).run();
+    return WindowHost(options, *font, latin.get(), stats, signals, outputs, std::move(watched)).run();
   } catch (const StartupError& e) {
     Fail(e.message, e.haveDisplay);
     return 1;

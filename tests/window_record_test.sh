@@ -1,0 +1,252 @@
+#!/usr/bin/env bash
+# The real executable in a real X server (Xvfb): recording a game, watching
+# one, and what is kept however the game ends.
+#   window_record_test.sh GAME TOOLS record    a game played by typed keys, recorded; its replay gives the live trace
+#   window_record_test.sh GAME TOOLS load      the same with two CPU-heavy jobs beside it
+#   window_record_test.sh GAME TOOLS kill      SIGKILL mid-play: the recording so far replays to the trace so far
+#   window_record_test.sh GAME TOOLS lost      the X server killed, the client xkill-ed, the connection cut
+#   window_record_test.sh GAME TOOLS slowsave  a signal while a slow disk saves the high score
+#   window_record_test.sh GAME TOOLS early     quit signals from the first milliseconds on
+#   window_record_test.sh GAME TOOLS watch     a recording watched ends on the replay's own picture
+# TOOLS is the build folder of the test helpers (signal_at, slow_fsync.so).
+# Nothing here waits a fixed time for the game: it waits for what the live
+# trace or the screen shows.
+set -uo pipefail
+set -m  # a background job of a script would start with SIGINT ignored
+exe=$1
+tools=$2
+mode=$3
+
+work=$(mktemp -d)
+xvfb=
+wm=
+game=
+hogs=()
+proxy=
+cleanup() {
+  [ -n "$game" ] && kill -9 "$game" 2>/dev/null
+  for h in "${hogs[@]}"; do kill "$h" 2>/dev/null; done
+  [ -n "$proxy" ] && kill "$proxy" 2>/dev/null
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work"
+. "$(dirname "$0")/window_lib.sh"
+export XDG_STATE_HOME="$work/state"  # never the player's own high score
+export SDL_AUDIODRIVER=dummy         # a sound device that is always there
+
+fail=0
+no() {
+  echo "FAIL ($mode): $*"
+  fail=1
+}
+
+start_x 1024x768x24
+# Focus changes need a window manager; ready once it runs its start-up command.
+openbox --startup "touch $work/wm.ready" >wm.log 2>&1 &
+wm=$!
+until [ -e wm.ready ]; do
+  kill -0 "$wm" 2>/dev/null || { echo "FAIL ($mode): the window manager did not start: $(cat wm.log)"; exit 1; }
+  sleep 0.1
+done
+
+# Starts the game with its window up and focused: sets game, wid, x, y.
+start() {
+  "$exe" "$@" 2>game.err &
+  game=$!
+  wid=$(window_of "$game")
+  [ -n "$wid" ] || { no "no window: $(cat game.err)"; return 1; }
+  read -r x y < <(xdotool getwindowgeometry "$wid" | awk '/Position/ {split($2, p, ","); print p[1], p[2]}')
+  xdotool windowactivate --sync "$wid" 2>/dev/null || true
+}
+
+# Waits until the live trace (written each second) has a line matching $1.
+until_trace() {
+  until grep -q "$1" live.jsonl 2>/dev/null; do
+    kill -0 "$game" 2>/dev/null || { no "the game ended before the trace showed $1: $(cat game.err)"; return 1; }
+    sleep 0.1
+  done
+}
+
+# Waits for the game to end; sets status.
+ends() {
+  status=0
+  wait "$game" || status=$?
+  game=
+}
+
+# From the title to 10 points: the menu, Enter, and a walk right onto the
+# first order's nearest item (the game always lays day 1 out alike).
+to_points() {
+  until_trace '"menuKeysOn":1' || return 1
+  xdotool key Return
+  until_trace '"phase":100' || return 1
+  xdotool keydown Right
+  until_trace '"moveDX":1' || return 1
+  xdotool keyup Right
+  until_trace '"score":10'
+}
+
+# A whole game: points, a pause, the focus lost and back, arrows held, and
+# walking until a cook catches him.
+play_a_game() {
+  to_points || return 1
+  xdotool key Escape
+  until_trace '"paused":1' || return 1
+  xdotool key Escape
+  until_trace '"ev":"Timer1".*"paused":0.*"score":10' || return 1
+  xdotool windowminimize --sync "$wid"
+  xdotool windowactivate --sync "$wid"
+  for key in Down Left Up Right Down Left; do
+    grep -q '"phase":500' live.jsonl && break
+    xdotool keydown "$key"
+    sleep 0.5  # how long a player holds it: any time will do
+    xdotool keyup "$key"
+  done
+  until_trace '"menuKeysOn":1.*"score":0' # the game over menu, the next game ready
+}
+
+# The recording replays to the live trace, byte for byte.
+same_game() {
+  "$exe" --replay rec.txt --trace replay.jsonl 2>replay.err || no "$1: the recording does not replay: $(cat replay.err)"
+  cmp -s live.jsonl replay.jsonl || no "$1: the replay's trace differs from the live game's: $(cmp live.jsonl replay.jsonl)"
+}
+
+case $mode in
+  record | load)
+    if [ "$mode" = load ]; then
+      for _ in 1 2; do (while :; do :; done) & hogs+=($!); done
+    fi
+    start --record rec.txt --trace live.jsonl || exit 1
+    play_a_game
+    "$tools/x11_close" "$wid"
+    ends
+    [ "$status" = 0 ] || no "exit status $status: $(cat game.err)"
+    [ -s game.err ] && no "it said: $(cat game.err)"
+    grep -q ' focus off$' rec.txt && grep -q ' focus on$' rec.txt || no "no focus change recorded"
+    grep -q ' key Esc$' rec.txt && grep -q ' down Right$' rec.txt || no "the keys are not all recorded"
+    tail -1 rec.txt | grep -q ' end$' || no "the recording does not end with 'end': $(tail -1 rec.txt)"
+    same_game "$mode"
+    # Kept beside the high score: the last game, and the best (it scored).
+    cmp -s rec.txt state/gorimon/last-game.txt || no "the kept last game differs from the recording"
+    [ -s state/gorimon/best-game.txt ] || no "no best game kept"
+    [ "$(cat state/gorimon/high-score)" = 10 ] || no "high score $(cat state/gorimon/high-score 2>&1)"
+    ;;
+  kill)
+    start --record rec.txt --trace live.jsonl || exit 1
+    to_points
+    xdotool key Escape  # a pause writes the recording out
+    until_trace '"paused":1'
+    kill -9 "$game"
+    ends
+    # What was written so far ends where the game was killed.
+    last=$(grep -v '^#' rec.txt | tail -1 | awk '{print $1}')
+    [ -n "$last" ] || no "nothing recorded"
+    echo "$((last + 1)) end" >>rec.txt
+    "$exe" --replay rec.txt --trace replay.jsonl 2>replay.err || no "the recording does not replay: $(cat replay.err)"
+    n=$(wc -l <replay.jsonl)
+    head -n "$n" live.jsonl | cmp -s - replay.jsonl || no "the replay is not the start of the live trace"
+    grep -q '"score":10' replay.jsonl || no "the replay misses the points scored"
+    ;;
+  lost)
+    # The display gone in three ways, each with points not yet saved.
+    for how in server xkill cut; do
+      rm -rf state live.jsonl
+      if [ "$how" = cut ]; then
+        # The game talks to the server through a proxy, then the proxy dies.
+        socat TCP-LISTEN:6199,bind=127.0.0.1,reuseaddr,fork UNIX-CONNECT:/tmp/.X11-unix/X${DISPLAY#:} &
+        proxy=$!
+        until (exec 3<>/dev/tcp/127.0.0.1/6199) 2>/dev/null; do sleep 0.1; done
+        DISPLAY=127.0.0.1:199 start --trace live.jsonl || exit 1
+      else
+        start --trace live.jsonl || exit 1
+      fi
+      to_points
+      case $how in
+        server) kill -9 "$xvfb" ;;
+        xkill) xkill -id "$wid" >/dev/null ;;
+        cut) pkill -f "TCP-LISTEN:6199" ;;  # the proxy and the copy of it serving the game
+      esac
+      ends
+      [ "$status" = 1 ] || no "$how: exit status $status: $(cat game.err)"
+      [ "$(cat game.err)" = "gorimon: the connection to the display was lost; the game ends" ] ||
+        no "$how: it said: $(cat game.err)"
+      [ "$(cat state/gorimon/high-score 2>&1)" = 10 ] || no "$how: high score $(cat state/gorimon/high-score 2>&1)"
+      [ -s state/gorimon/last-game.txt ] || no "$how: the last game is not kept"
+      if [ "$how" = server ]; then start_x 1024x768x24; fi
+      if [ "$how" = cut ]; then proxy=; fi
+    done
+    ;;
+  slowsave)
+    # A disk slow to flush, and SIGTERM as the score is saved: the save is
+    # let finish (up to five seconds), said lost if it takes longer.
+    for ms in 1500 9000; do
+      rm -rf state live.jsonl
+      SLOW_FSYNC_MS=$ms LD_PRELOAD="$tools/libslow_fsync.so" ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0" \
+        start --trace live.jsonl || exit 1
+      to_points
+      kill -TERM "$game"
+      ends
+      [ "$status" = 0 ] || no "fsync $ms ms: exit status $status: $(cat game.err)"
+      if [ "$ms" = 1500 ]; then
+        [ "$(cat state/gorimon/high-score 2>&1)" = 10 ] || no "fsync $ms ms: high score $(cat state/gorimon/high-score 2>&1)"
+        [ -s game.err ] && no "fsync $ms ms: it said: $(cat game.err)"
+      else
+        grep -q "could not be saved in time" game.err || no "fsync $ms ms: no word of the lost save: $(cat game.err)"
+        [ "$(wc -l <game.err)" = 1 ] || no "fsync $ms ms: $(cat game.err)"
+      fi
+    done
+    ;;
+  early)
+    # Each signal at moments from the start of the game's own code (before
+    # it, the system is still loading the libraries): always status 0.
+    for us in +0 +1000 +5000 +20000 +50000 +200000; do
+      for sig in 15 2 1; do
+        got=$("$tools/signal_at" "$us" "$sig" "$exe" 2>game.err)
+        [ "$got" = "exit 0" ] || no "signal $sig after $us us: $got $(cat game.err)"
+      done
+    done
+    ;;
+  watch)
+    # A recording of a day's start, its last picture shot by replay mode.
+    awk '$1 < 15000 && $2 != "end"' "$(dirname "$0")/golden/bot-day7.txt" >rec.txt
+    printf '15000 end\n' >>rec.txt
+    { grep -v ' end$' rec.txt; printf '15000 shot want.png\n15000 end\n'; } >shot.txt
+    "$exe" --replay shot.txt || no "replay mode: status $?"
+    start --watch rec.txt || exit 1
+    # The player's keys do not reach the game; Esc pauses the watching.
+    xdotool key Return Right Down
+    xdotool key Escape
+    until xdotool getwindowname "$wid" | grep -q '一時停止'; do
+      kill -0 "$game" 2>/dev/null || { no "the game ended while watching: $(cat game.err)"; break; }
+      sleep 0.1
+    done
+    xdotool key Escape
+    until xdotool getwindowname "$wid" | grep -q '再生が終わりました'; do
+      kill -0 "$game" 2>/dev/null || { no "the game ended while watching: $(cat game.err)"; break; }
+      sleep 0.2
+    done
+    /usr/bin/import -window "$wid" got.png  # the window's own picture, frame or not
+    diff=$(/usr/bin/compare -metric AE got.png want.png null: 2>&1 || true)
+    [ "$diff" = 0 ] || no "the watched game ends on another picture ($diff pixels differ)"
+    "$tools/x11_close" "$wid"
+    ends
+    [ "$status" = 0 ] || no "exit status $status after watching: $(cat game.err)"
+    [ -e state/gorimon/high-score ] && no "watching saved a high score"
+    # A bad recording: the replay's message and status, before any window.
+    printf '10 key Enter\n' >bad.txt
+    said=$(env -u DISPLAY "$exe" --watch bad.txt 2>&1)
+    [ $? = 2 ] && [[ "$said" == *"bad.txt:2: the script has no 'end' line"* ]] || no "a bad recording: $said"
+    said=$(env -u DISPLAY "$exe" --watch-best 2>&1)
+    [ $? = 1 ] && [[ "$said" == *"no best game"* ]] || no "--watch-best with none kept: $said"
+    ;;
+  *)
+    echo "unknown mode $mode"
+    exit 2
+    ;;
+esac
+if grep -qs Sanitizer game.err; then no "sanitizer report:"; cat game.err; fi
+[ $fail = 0 ] && echo "window record test ($mode) passed"
+exit $fail
