@@ -197,3 +197,27 @@ TEST(Surroundings, AnUnreachableDisplayIsNamed) {
   EXPECT_FALSE(Has(r.err, "is DISPLAY set")) << r.err;
   EXPECT_EQ(Lines(r.err), 1) << r.err;
 }
+
+// The window's outputs follow the replay's rules, before any window opens:
+// a recording and a trace that are one file are refused and left as they
+// were, and one that cannot be written is named.
+TEST(Surroundings, TheWindowsOutputsNeverOverwriteEachOther) {
+  Folder f;
+  const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY XDG_STATE_HOME=" + f.dir;
+  Outcome same = Game(f, "--record same.txt --trace same.txt", noDisplay);
+  EXPECT_EQ(same.status, 2) << same.err;
+  EXPECT_TRUE(Has(same.err, "is also the recording")) << same.err;
+  struct stat st;
+  EXPECT_NE(stat((f / "same.txt").c_str(), &st), 0) << "a file made only to be refused stays";
+
+  f.write("mine.txt", "my own words\n");
+  ASSERT_EQ(symlink((f / "mine.txt").c_str(), (f / "link.txt").c_str()), 0);
+  Outcome linked = Game(f, "--record mine.txt --trace link.txt", noDisplay);
+  EXPECT_EQ(linked.status, 2) << linked.err;
+  EXPECT_EQ(Slurp(f / "mine.txt"), "my own words\n");
+
+  Outcome unwritable = Game(f, "--record no/such/folder/r.txt", noDisplay);
+  EXPECT_EQ(unwritable.status, 1);
+  EXPECT_TRUE(Has(unwritable.err, "cannot write the recording no/such/folder/r.txt")) << unwritable.err;
+  EXPECT_EQ(Lines(unwritable.err), 1) << unwritable.err;
+}
