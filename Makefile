@@ -3,8 +3,8 @@
 #   make test   install what is missing (test tools too), build, run every test
 #   make web    install what is missing, build the browser version into build-web/site
 #   make serve  make web, then serve it on http://127.0.0.1:8000/
-# and one makes the Debian package:
-#   make deb    $(DEB_BUILD)/gorimon_VERSION_ARCH.deb
+# and one makes the Debian packages from debian/ (dpkg-buildpackage):
+#   make deb    $(DEB_BUILD)/gorimon_VERSION_ARCH.deb, and the source package beside it
 
 BUILD      ?= build
 RUN_BUILD  ?= build-run
@@ -19,8 +19,8 @@ SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 RUN_PACKAGES  := g++ cmake make pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev \
                  fonts-ipafont-gothic fonts-liberation2 libpng-dev libx11-dev
-DEB_PACKAGES  := $(RUN_PACKAGES) dpkg-dev file
-TEST_PACKAGES := $(DEB_PACKAGES) libgtest-dev libbenchmark-dev xvfb xdotool imagemagick \
+DEB_PACKAGES  := $(RUN_PACKAGES) build-essential debhelper dpkg-dev
+TEST_PACKAGES := $(DEB_PACKAGES) lintian strace libgtest-dev libbenchmark-dev xvfb xdotool imagemagick \
                  clang libclang-rt-14-dev bc x11-utils desktop-file-utils appstream groff-base openbox chromium socat
 PROFILE_PACKAGES := $(TEST_PACKAGES) valgrind
 # The browser build: Debian's emscripten, whose emcc needs Debian's acorn
@@ -28,7 +28,7 @@ PROFILE_PACKAGES := $(TEST_PACKAGES) valgrind
 WEB_PACKAGES  := emscripten node-acorn python3
 EMENV         := NODE_PATH=/usr/share/nodejs
 
-.PHONY: all run test build deps deb-deps test-deps deb bench profile fuzz fuzz-run format install clean \
+.PHONY: all run test build deps deb-deps test-deps deb deb-build bench profile fuzz fuzz-run format install clean \
         web web-deps web-build serve npm-deps install-npm bench-web
 
 all: build
@@ -103,6 +103,9 @@ test: test-deps web-deps npm-deps
 	cmake --build $(BUILD) -j $(JOBS)
 	$(MAKE) --no-print-directory web-build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	env -u DEBFULLNAME -u DEBEMAIL packaging/deb.sh $(BUILD)/deb -J$(JOBS) >$(BUILD)/deb.log 2>&1 || \
+	  { tail -40 $(BUILD)/deb.log; exit 1; }
+	tests/package_test.sh $(BUILD)/deb
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGORIMON_WERROR=ON -DGORIMON_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
@@ -155,12 +158,14 @@ install: deps
 	cmake --build $(RUN_BUILD) -j $(JOBS)
 	cmake --install $(RUN_BUILD)
 
-# The package installs under /usr; make test builds, checks, installs and
-# removes one too (tests/package_test.sh).
+# The Debian packages, built by dpkg-buildpackage from a copy of the
+# project's files in $(DEB_BUILD)/gorimon-VERSION; DEBFULLNAME and DEBEMAIL
+# name the maintainer. make test builds, lints, installs and purges them too
+# (tests/package_test.sh).
 deb: deb-deps
-	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DGORIMON_WERROR=OFF -DGORIMON_TESTS=OFF \
-	  -DCMAKE_INSTALL_PREFIX=/usr
-	cmake --build $(DEB_BUILD) -j $(JOBS)
-	cd $(DEB_BUILD) && cpack -G DEB
+	$(MAKE) --no-print-directory deb-build
+
+deb-build:
+	packaging/deb.sh $(DEB_BUILD) -J$(JOBS)
 
 clean:

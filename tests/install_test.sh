@@ -4,10 +4,12 @@ set -euo pipefail
 build=$1
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
-DESTDIR="$stage" cmake --install "$build" --prefix /opt/gorimon-test >/dev/null
-root="$stage/opt/gorimon-test"
+DESTDIR="$stage" cmake --install "$build" >/dev/null
+cached() { sed -n "s/^$1:PATH=//p" "$build/CMakeCache.txt"; }
+prefix=$(cached CMAKE_INSTALL_PREFIX) bindir=$(cached CMAKE_INSTALL_BINDIR)
+root="$stage$prefix"
 fail=0
-for f in bin/gorimon share/applications/gorimon.desktop \
+for f in "$bindir/gorimon" share/applications/gorimon.desktop \
          share/gorimon/2.wav share/gorimon/3.wav share/gorimon/4.wav share/gorimon/5.wav share/gorimon/6.wav \
          share/icons/hicolor/16x16/apps/gorimon.png share/icons/hicolor/32x32/apps/gorimon.png \
          share/icons/hicolor/128x128/apps/gorimon.png; do
@@ -16,7 +18,9 @@ done
 desktop="$root/share/applications/gorimon.desktop"
 grep -qx 'Name\[ja\]=ごりもんのラーメン屋' "$desktop" || { echo "FAIL: Name[ja]"; fail=1; }
 grep -qx 'Categories=Game;ArcadeGame;' "$desktop" || { echo "FAIL: Categories"; fail=1; }
-grep -qx 'Exec=gorimon' "$desktop" || { echo "FAIL: Exec"; fail=1; }
+# The entry starts the installed executable by its path.
+exec_path=$(sed -n 's/^Exec=//p' "$desktop")
+[ "$exec_path" = "$prefix/$bindir/gorimon" ] && [ -x "$stage$exec_path" ] || { echo "FAIL: Exec=$exec_path"; fail=1; }
 if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$desktop" || fail=1; fi
 for size in 16 32 128; do
   got=$(/usr/bin/identify -format '%wx%h' "$root/share/icons/hicolor/${size}x${size}/apps/gorimon.png")
