@@ -123,6 +123,8 @@ case $mode in
     # ALSA with a card that does not exist: its wall of errors stays hidden.
     export SDL_AUDIODRIVER=alsa ALSA_CARD=99
     start
+    # The sound device is looked for after the first picture: its word first.
+    until grep -q "runs silent" game.err; do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
     kill -TERM "$game"
     ends_within 10
     [ "$status" = 0 ] || no "exit status $status: $(head -3 game.err)"
