@@ -6,8 +6,10 @@
 //
 // The picture: a whole factor of device pixels as long as that shows it at
 // least at its own size (640 x 480 CSS pixels), as on a desktop; smaller than
-// that (a phone's dense screen, a small window) the largest size that fits,
-// still drawn nearest neighbour. It is never cropped, and nothing covers it:
+// that (a phone's dense screen, a small window), and always beside the touch
+// controls (a screen held in the hands, whose pixels are small), the largest
+// size that fits, still drawn nearest neighbour. It is never cropped, and
+// nothing covers it:
 // the corner buttons take a margin or a strip of their own, and the touch
 // controls go beside the picture or below it, whichever leaves it larger
 // (beside on a phone held sideways, below when upright).
@@ -26,10 +28,10 @@
   const root = document.documentElement;
 
   // The picture's size in CSS pixels in a space of w x h CSS pixels.
-  function pictureSize(w, h, ratio) {
+  function pictureSize(w, h, ratio, touch) {
     const fit = Math.max(0, Math.min((w * ratio) / W, (h * ratio) / H));  // device pixels a game pixel
     const whole = Math.floor(fit);
-    const f = whole >= 1 && whole >= ratio ? whole : fit;
+    const f = !touch && whole >= 1 && whole >= ratio ? whole : fit;
     return { w: Math.floor(W * f) / ratio, h: Math.floor(H * f) / ratio };
   }
 
@@ -38,10 +40,10 @@
   // The picture in the area (x, y, w, h) of a vw-wide viewport, centred, or
   // at the area's top (`top`), clear of the corner buttons: moved down or
   // left into the free space if it can be, made smaller if it must.
-  function placePicture(area, vw, ratio, top) {
+  function placePicture(area, vw, ratio, touch, top) {
     const corner = { x: vw - CORNER_W, y: 0, w: CORNER_W, h: CORNER_H };
     const at = (a) => {
-      const s = pictureSize(a.w, a.h, ratio);
+      const s = pictureSize(a.w, a.h, ratio, touch);
       return { x: a.x + (a.w - s.w) / 2, y: top ? a.y : a.y + (a.h - s.h) / 2, w: s.w, h: s.h };
     };
     const p = at(area);
@@ -56,10 +58,10 @@
   // Every box for a viewport of vw x vh CSS pixels at `ratio` device pixels a
   // CSS pixel, with or without the touch controls.
   function place(vw, vh, ratio, touch) {
-    if (!touch) return { picture: placePicture({ x: 0, y: 0, w: vw, h: vh }, vw, ratio, false), controls: null };
+    if (!touch) return { picture: placePicture({ x: 0, y: 0, w: vw, h: vh }, vw, ratio, false, false), controls: null };
     // Beside: the pad on the left, the buttons on the right under the corner.
     const side = (() => {
-      const picture = placePicture({ x: COLUMN_MIN, y: 0, w: Math.max(0, vw - 2 * COLUMN_MIN), h: vh }, vw, ratio, false);
+      const picture = placePicture({ x: COLUMN_MIN, y: 0, w: Math.max(0, vw - 2 * COLUMN_MIN), h: vh }, vw, ratio, true, false);
       const left = picture.x, right = vw - picture.x - picture.w;
       const pad = Math.max(0, Math.min(left - 2 * GAP, vh - 2 * GAP, PAD_MAX));
       const bw = Math.max(0, Math.min(right - 2 * GAP, BUTTON_W_MAX));
@@ -72,7 +74,7 @@
     })();
     // Below: the picture at the top, the pad and the buttons under it.
     const under = (() => {
-      const picture = placePicture({ x: 0, y: 0, w: vw, h: Math.max(0, vh - ROW_MIN) }, vw, ratio, true);
+      const picture = placePicture({ x: 0, y: 0, w: vw, h: Math.max(0, vh - ROW_MIN) }, vw, ratio, true, true);
       const top = picture.y + picture.h, room = vh - top;
       const pad = Math.max(0, Math.min(room - 2 * GAP, vw / 2 - 3 * GAP, PAD_MAX));
       const bw = Math.max(0, Math.min(vw / 2 - 3 * GAP, BUTTON_W_MAX));

@@ -212,34 +212,44 @@ try {
     await page.setViewport(PORTRAIT);
     check(await waitFor(page, () => document.documentElement.dataset.controls === 'below', 2000), 'and upright again, below');
 
-    // No page gesture: a swipe down (pull to refresh), a double tap and a
-    // pinch leave the page where it was; a long press opens no menu and
-    // selects nothing.
+    // No page gesture: the browser never takes a finger for itself (to
+    // scroll, pull to refresh or zoom, it would cancel the page's pointer),
+    // wherever a swipe or a long press starts; the controls' labels cannot be
+    // selected and their long-press menu is refused. (Headless Chromium opens
+    // no long-press menu of its own: its event is sent by hand.)
     await page.evaluate(() => {
-      window.stayed = true;
-      window.menus = [];
-      addEventListener('contextmenu', (e) => window.menus.push(e.defaultPrevented));
+      window.fingers = [];
+      for (const type of ['pointerup', 'pointercancel']) addEventListener(type, () => window.fingers.push(type), true);
     });
-    const swipe = await page.touchscreen.touchStart(195, 400);
-    for (let y = 420; y <= 800; y += 40) await swipe.move(195, y);
-    await swipe.end();
-    const empty = { x: 195, y: 836 };  // under the controls
-    await page.touchscreen.tap(empty.x, empty.y);
-    await page.touchscreen.tap(empty.x, empty.y);
-    const client = await page.createCDPSession();
-    await client.send('Input.synthesizePinchGesture', { x: 195, y: 200, scaleFactor: 2.5, gestureSourceType: 'touch' });
+    const p = await padPoint(page, 0.4, 0.4), s = await centre(page, '#screen');
+    const swipes = [[195, 400, 195, 836], [195, 836, 195, 400], [20, 700, 380, 700], [s.x, s.y - 100, s.x, s.y + 100], [p.x, p.y, p.x, p.y + 200]];
+    for (const [x0, y0, x1, y1] of swipes) {
+      const swipe = await page.touchscreen.touchStart(x0, y0);
+      for (let i = 1; i <= 10; i++) await swipe.move(x0 + ((x1 - x0) * i) / 10, y0 + ((y1 - y0) * i) / 10);
+      await swipe.end();
+    }
     for (const selector of ['#pad', KEY('Enter'), '#screen']) {
-      const p = await centre(page, selector);
-      const press = await page.touchscreen.touchStart(p.x, p.y);
-      await sleep(1000);
+      const c = await centre(page, selector);
+      const press = await page.touchscreen.touchStart(c.x, c.y);
+      await sleep(800);
       await press.end();
     }
-    await sleep(300);
-    const after = await page.evaluate(() => ({
-      stayed: window.stayed === true, scrollY, scale: visualViewport.scale, selected: getSelection().toString(),
-      menus: window.menus, paused: gorimon.frames }));
-    check(after.stayed && after.scrollY === 0 && after.scale === 1 && after.selected === '' && after.menus.every((p) => p),
-      'no scroll, zoom, reload, selection or long-press menu: ' + JSON.stringify(after));
+    await waitFor(page, () => window.fingers.length >= 8, 2000);
+    const after = await page.evaluate(() => {
+      const refused = ['#pad button', '#keys button', '#screen'].map((s) => {
+        const e = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
+        document.querySelector(s).dispatchEvent(e);
+        return e.defaultPrevented;
+      });
+      getSelection().selectAllChildren(document.getElementById('controls'));
+      const selectable = getSelection().toString();
+      getSelection().removeAllRanges();
+      return { fingers: window.fingers, scrollY, selectable, refused };
+    });
+    check(after.fingers.length === 8 && after.fingers.every((f) => f === 'pointerup') && after.scrollY === 0 &&
+      after.selectable === '' && after.refused.every((r) => r),
+      'no finger taken for a scroll or a zoom, no selectable text, no long-press menu: ' + JSON.stringify(after));
+    await keyLog(page);  // (the swipes over the pad and the picture typed keys)
     check(errors.length === 0, 'no console error' + (errors.length ? ': ' + errors.join('; ') : ''));
     await page.close();
   }
