@@ -9,10 +9,9 @@
 // that (a phone's dense screen, a small window), and always beside the touch
 // controls (a screen held in the hands, whose pixels are small), the largest
 // size that fits, still drawn nearest neighbour. It is never cropped, and
-// nothing covers it:
-// the corner buttons take a margin or a strip of their own, and the touch
-// controls go beside the picture or below it, whichever leaves it larger
-// (beside on a phone held sideways, below when upright).
+// nothing covers it: the corner buttons take a margin or a strip of their
+// own, and the touch controls go beside the picture or below it, whichever
+// leaves it larger (beside on a phone held sideways, below when upright).
 'use strict';
 
 (function () {
