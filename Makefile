@@ -21,7 +21,8 @@ RUN_PACKAGES  := g++ cmake make pkg-config libsdl2-dev libfreetype-dev libfontco
                  fonts-ipafont-gothic fonts-liberation2 libpng-dev libx11-dev
 DEB_PACKAGES  := $(RUN_PACKAGES) build-essential debhelper dpkg-dev
 TEST_PACKAGES := $(DEB_PACKAGES) lintian strace libgtest-dev libbenchmark-dev xvfb xdotool imagemagick \
-                 clang libclang-rt-14-dev bc x11-utils desktop-file-utils appstream groff-base openbox chromium socat
+                 clang libclang-rt-14-dev bc x11-utils desktop-file-utils appstream groff-base openbox chromium socat \
+                 firefox-esr
 PROFILE_PACKAGES := $(TEST_PACKAGES) valgrind
 # The browser build: Debian's emscripten, whose emcc needs Debian's acorn
 # (found through NODE_PATH); it uses none of SDL, FreeType or libpng.

@@ -1,8 +1,9 @@
 // The page around the game: loads the WebAssembly and the glyph file, shows
-// a plain message when something is missing, scales the canvas by whole
-// factors, plays the cues through Web Audio, polls gamepads while one is
-// connected, toggles fullscreen and switches the language. Keys, focus,
-// timers and the high score are the page host's (src/host/page_host.cpp).
+// a plain message when something is missing, plays the cues through Web
+// Audio, polls gamepads while one is connected, toggles fullscreen, switches
+// the language and keeps the site for playing offline. Keys, focus, timers
+// and the high score are the page host's (src/host/page_host.cpp); where the
+// canvas goes, web/layout.js; the touch controls, web/touch.js.
 //
 // The language: index.html?lang=en (or ja), else the one chosen last in
 // this browser, else Japanese; a choice is remembered in localStorage.
@@ -44,14 +45,6 @@
     languageButton.hidden = true;
     message.textContent = text;
     message.hidden = false;
-  }
-
-  // The largest whole factor that fits the window in device pixels, at least 1.
-  function fit() {
-    const ratio = window.devicePixelRatio || 1;
-    const k = Math.max(1, Math.min(Math.floor((innerWidth * ratio) / W), Math.floor((innerHeight * ratio) / H)));
-    canvas.style.width = (W * k) / ratio + 'px';
-    canvas.style.height = (H * k) / ratio + 'px';
   }
 
   function storageGet(key) {
@@ -276,10 +269,16 @@
     document.addEventListener('visibilitychange', () => document.hidden && module._page_leaving());
     showLanguageSwitch(language);
     module._page_play();
+    keepOffline();
   }
 
-  fit();
-  addEventListener('resize', fit);
+  // The service worker (sw.js) keeps this build for playing offline; asked
+  // for once the game runs, so its copies come from the browser's cache.
+  function keepOffline() {
+    if (!('serviceWorker' in navigator)) return;
+    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('gorimon: no offline copy: ' + e));
+  }
+
   languageButton.addEventListener('click', () => languageButton.blur());
   fullscreenButton.addEventListener('click', () => {
     fullscreenButton.blur();

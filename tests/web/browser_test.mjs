@@ -256,7 +256,8 @@ try {
     await page.close();
   }
 
-  // 3. Whole factors that fit the window in device pixels, centred on black.
+  // 3. Whole factors that fit the window in device pixels, centred on black;
+  // a window too small for 640 x 480 gets the largest picture that fits.
   {
     const page = await browser.newPage();
     const sizes = [
@@ -265,7 +266,7 @@ try {
       [1500, 900, 1, 1],
       [800, 600, 2, 2],
       [1000, 750, 1.5, 2],
-      [500, 300, 1, 1],  // too small: 1x all the same
+      [500, 300, 1, 392 / 640],  // too small: the largest size that fits beside the corner buttons (108 wide)
     ];
     await page.goto(origin + '/');
     for (const [width, height, ratio, k] of sizes) {

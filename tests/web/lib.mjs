@@ -15,6 +15,7 @@ const TYPES = {
   '.png': 'image/png',
   '.wav': 'audio/wav',
   '.txt': 'text/plain; charset=utf-8',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // Serves `site` on 127.0.0.1 (a free port). `/test/NAME` serves NAME from
@@ -127,3 +128,37 @@ export function rgbaToRgb(rgba) {
 }
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Waits until `fn` (run in the page) answers true; false after `ms`.
+export async function waitFor(page, fn, ms, ...args) {
+  const end = Date.now() + ms;
+  for (;;) {
+    if (await page.evaluate(fn, ...args)) return true;
+    if (Date.now() > end) return false;
+    await sleep(50);
+  }
+}
+
+// How many canvas pixels in [x0, x1) x [y0, y1) have exactly this colour.
+export function countColour(page, rgb, box = [0, 0, 640, 480]) {
+  return page.evaluate(
+    (rgb, [x0, y0, x1, y1]) => {
+      const d = document.getElementById('screen').getContext('2d').getImageData(x0, y0, x1 - x0, y1 - y0).data;
+      let n = 0;
+      for (let i = 0; i < d.length; i += 4) if (d[i] === rgb[0] && d[i + 1] === rgb[1] && d[i + 2] === rgb[2]) n++;
+      return n;
+    },
+    rgb,
+    box,
+  );
+}
+
+// Waits until the count of a colour in a box passes `test`.
+export async function waitForCount(page, rgb, box, test, ms) {
+  const end = Date.now() + ms;
+  for (;;) {
+    if (test(await countColour(page, rgb, box))) return true;
+    if (Date.now() > end) return false;
+    await sleep(50);
+  }
+}

@@ -1,0 +1,145 @@
+// Where everything goes on the screen, decided before the page is first laid
+// out (this script runs in <head>), so nothing ever shifts: the picture, the
+// language and fullscreen buttons in the top right corner, and on a touch
+// screen the direction pad and the ENTER / SPACE / ESC buttons (web/touch.js).
+// Positions reach style.css as custom properties on <html>.
+//
+// The picture: a whole factor of device pixels as long as that shows it at
+// least at its own size (640 x 480 CSS pixels), as on a desktop; smaller than
+// that (a phone's dense screen, a small window), and always beside the touch
+// controls (a screen held in the hands, whose pixels are small), the largest
+// size that fits, still drawn nearest neighbour. It is never cropped, and
+// nothing covers it: the corner buttons take a margin or a strip of their
+// own, and the touch controls go beside the picture or below it, whichever
+// leaves it larger (beside on a phone held sideways, below when upright).
+'use strict';
+
+(function () {
+  const W = 640, H = 480;
+  const EDGE = 4;                     // the corner buttons' margin
+  const BAR_W = 100, BAR_H = 32;      // language (64) + 4 + fullscreen (32)
+  const CORNER_W = BAR_W + 2 * EDGE, CORNER_H = BAR_H + 2 * EDGE;
+  const GAP = 8;
+  const PAD_MIN = 120, PAD_MAX = 200;
+  const BUTTON_W_MAX = 180, BUTTON_H_MIN = 44, BUTTON_H_MAX = 64;
+  const COLUMN_MIN = Math.max(PAD_MIN + 2 * GAP, CORNER_W);
+  const ROW_MIN = Math.max(PAD_MIN + 2 * GAP, 3 * BUTTON_H_MIN + 4 * GAP);
+  const root = document.documentElement;
+
+  // The picture's size in CSS pixels in a space of w x h CSS pixels.
+  function pictureSize(w, h, ratio, touch) {
+    const fit = Math.max(0, Math.min((w * ratio) / W, (h * ratio) / H));  // device pixels a game pixel
+    const whole = Math.floor(fit);
+    const f = !touch && whole >= 1 && whole >= ratio ? whole : fit;
+    return { w: Math.floor(W * f) / ratio, h: Math.floor(H * f) / ratio };
+  }
+
+  const overlaps = (a, b) => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+
+  // The picture in the area (x, y, w, h) of a vw-wide viewport, centred, or
+  // at the area's top (`top`), clear of the corner buttons: moved down or
+  // left into the free space if it can be, made smaller if it must.
+  function placePicture(area, vw, ratio, touch, top) {
+    const corner = { x: vw - CORNER_W, y: 0, w: CORNER_W, h: CORNER_H };
+    const at = (a) => {
+      const s = pictureSize(a.w, a.h, ratio, touch);
+      return { x: a.x + (a.w - s.w) / 2, y: top ? a.y : a.y + (a.h - s.h) / 2, w: s.w, h: s.h };
+    };
+    const p = at(area);
+    if (!overlaps(p, corner)) return p;
+    if (area.y + area.h - p.h >= CORNER_H) return { ...p, y: Math.max(p.y, CORNER_H) };
+    if (vw - CORNER_W - p.w >= area.x) return { ...p, x: Math.min(p.x, vw - CORNER_W - p.w) };
+    const below = at({ x: area.x, y: CORNER_H, w: area.w, h: area.y + area.h - CORNER_H });
+    const beside = at({ x: area.x, y: area.y, w: vw - CORNER_W - area.x, h: area.h });
+    return below.w >= beside.w ? below : beside;
+  }
+
+  // Every box for a viewport of vw x vh CSS pixels at `ratio` device pixels a
+  // CSS pixel, with or without the touch controls.
+  function place(vw, vh, ratio, touch) {
+    if (!touch) return { picture: placePicture({ x: 0, y: 0, w: vw, h: vh }, vw, ratio, false, false), controls: null };
+    // Beside: the pad on the left, the buttons on the right under the corner.
+    const side = (() => {
+      const picture = placePicture({ x: COLUMN_MIN, y: 0, w: Math.max(0, vw - 2 * COLUMN_MIN), h: vh }, vw, ratio, true, false);
+      const left = picture.x, right = vw - picture.x - picture.w;
+      const pad = Math.max(0, Math.min(left - 2 * GAP, vh - 2 * GAP, PAD_MAX));
+      const bw = Math.max(0, Math.min(right - 2 * GAP, BUTTON_W_MAX));
+      const bh = Math.max(0, Math.min(BUTTON_H_MAX, (vh - CORNER_H - 4 * GAP) / 3));
+      return {
+        picture, layout: 'beside',
+        pad: { x: (left - pad) / 2, y: (vh - pad) / 2, w: pad, h: pad },
+        keys: { x: vw - right / 2 - bw / 2, y: CORNER_H + (vh - CORNER_H - 3 * bh - 2 * GAP) / 2, w: bw, h: 3 * bh + 2 * GAP },
+      };
+    })();
+    // Below: the picture at the top, the pad and the buttons under it.
+    const under = (() => {
+      const picture = placePicture({ x: 0, y: 0, w: vw, h: Math.max(0, vh - ROW_MIN) }, vw, ratio, true, true);
+      const top = picture.y + picture.h, room = vh - top;
+      const pad = Math.max(0, Math.min(room - 2 * GAP, vw / 2 - 3 * GAP, PAD_MAX));
+      const bw = Math.max(0, Math.min(vw / 2 - 3 * GAP, BUTTON_W_MAX));
+      const bh = Math.max(0, Math.min(BUTTON_H_MAX, (room - 4 * GAP) / 3));
+      return {
+        picture, layout: 'below',
+        pad: { x: 2 * GAP, y: top + (room - pad) / 2, w: pad, h: pad },
+        keys: { x: vw - 2 * GAP - bw, y: top + (room - 3 * bh - 2 * GAP) / 2, w: bw, h: 3 * bh + 2 * GAP },
+      };
+    })();
+    const area = (l) => l.picture.w * l.picture.h;
+    const chosen = area(side) > area(under) || (area(side) === area(under) && vw > vh) ? side : under;
+    return { picture: chosen.picture, controls: chosen };
+  }
+
+  // Device pixel edges, so whole factors stay crisp.
+  const snap = (v, ratio) => Math.round(v * ratio) / ratio + 'px';
+
+  let touch = false;
+  function update() {
+    const ratio = window.devicePixelRatio || 1;
+    const boxes = place(innerWidth, innerHeight, ratio, touch);
+    const set = (name, box) => {
+      for (const k of ['x', 'y', 'w', 'h']) root.style.setProperty('--' + name + '-' + k, snap(box[k], ratio));
+    };
+    set('picture', boxes.picture);
+    if (boxes.controls) {
+      set('pad', boxes.controls.pad);
+      set('keys', boxes.controls.keys);
+      root.dataset.controls = boxes.controls.layout;
+    } else {
+      delete root.dataset.controls;
+    }
+  }
+
+  // The language, as web/page.js chooses it (?lang=, else the one kept,
+  // else Japanese), known here already so that nothing is relabelled later.
+  const params = new URLSearchParams(location.search);
+  let language = params.get('lang');
+  if (language !== 'ja' && language !== 'en' && !params.has('replay')) {
+    try {
+      language = localStorage.getItem('gorimon.lang');
+    } catch (e) {}
+  }
+  root.lang = language === 'en' ? 'en' : 'ja';
+
+  window.gorimonLayout = {
+    place,
+    update,
+    get touch() {
+      return touch;
+    },
+    // Shows or hides the touch controls (web/touch.js).
+    showControls(on) {
+      if (on === touch) return;
+      touch = on;
+      root.classList.toggle('touch', on);
+      update();
+    },
+  };
+  // A phone or a tablet shows its controls from the start; replay mode takes
+  // no input.
+  if (!params.has('replay') && window.matchMedia && matchMedia('(pointer: coarse)').matches) {
+    touch = true;
+    root.classList.add('touch');
+  }
+  update();
+  addEventListener('resize', update);
+})();
