@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
     case gorimon::Options::Replay:
       return gorimon::RunReplay(options.script, options.trace, std::cerr, OpenGlyphFont, options.language);
     case gorimon::Options::Window:
-      std::fprintf(stderr, "gorimon: this build only replays; open the web page to play\n%s", kSynopsis);
+    case gorimon::Options::Watch:
+      std::fprintf(stderr, "gorimon: this build only replays; open the web page to play or watch\n%s", kSynopsis);
       return 2;
   }
   return 0;
