@@ -36,11 +36,8 @@ std::unique_ptr<platform::Font> OpenGlyphFont(platform::Script script, std::stri
   }
   std::stringstream bytes;
   bytes << in.rdbuf();
-  auto backend = platform::GlyphFileBackend::Read(bytes.str(), error, script);
-  if (!backend) {
-    *error = path + ": " + *error;
-    return nullptr;
-  }
+  auto backend = platform::GlyphFileBackend::Read(bytes.str(), error, script, path);
+  if (!backend) return nullptr;
   return std::make_unique<platform::Font>(std::move(backend));
 }
 
