@@ -194,6 +194,8 @@ TEST(GlyphFile, DamagedFilesAreRefusedWithAMessage) {
   char lacks[80];
   std::snprintf(lacks, sizeof lacks, "the code page lacks U+%04X, which has glyphs", lastCodePoint);
   const size_t last = layout.faces[1].lastGlyph;
+  char firstCode[64];
+  std::snprintf(firstCode, sizeof firstCode, "the code page gives code %04X", U16At(good, layout.codeCount + 4));
   struct Case {
     std::string bytes;
     std::string what;
@@ -237,6 +239,10 @@ TEST(GlyphFile, DamagedFilesAreRefusedWithAMessage) {
                  s.erase(l.lastCode, 6);
                }),
        lacks},
+      {Changed(good, [](std::string& s, const Layout& l) { PutU32(s, l.codeCount + 4 + 2, 0xD800); }),
+       std::string(firstCode) + " the code point D800, no character"},
+      {Changed(good, [](std::string& s, const Layout& l) { PutU32(s, l.codeCount + 4 + 2, 0x110000); }),
+       std::string(firstCode) + " the code point 110000, no character"},
       {Changed(good, [](std::string& s, const Layout& l) { PutU16(s, l.faces[1].firstGlyph + 4, 999); }),
        "a glyph of 999 pixels, a size with no cell box"},
   };

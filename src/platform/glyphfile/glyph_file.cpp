@@ -222,6 +222,8 @@ std::unique_ptr<GlyphFileBackend> GlyphFileBackend::Read(std::string bytes, std:
   for (uint32_t n = codes; n > 0; --n) {
     uint32_t code = r.u16();
     char32_t cp = r.u32();
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+      return fail("the code page gives code " + Hex(code) + " the code point " + Hex(cp) + ", no character");
     b->toUnicode_[code] = cp;
     b->toCodePage_.emplace(cp, code);  // the first code for a character, as iconv encodes it
   }
