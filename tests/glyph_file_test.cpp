@@ -8,8 +8,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "bot.h"
@@ -203,12 +203,14 @@ TEST(GlyphFile, DamagedFilesAreRefusedWithAMessage) {
       {"", "it is no glyph file (wrong header)"},
       {"<!DOCTYPE html><html>not found</html>", "it is no glyph file (wrong header)"},
       {good.substr(0, 8), "cut short before the code page"},
-      {good.substr(0, 12), "the code page says " + std::to_string(U32At(good, 8)) + " entries, more than the file holds"},
+      {good.substr(0, 12),
+       "the code page says " + std::to_string(U32At(good, 8)) + " entries, more than the file holds"},
       {good.substr(0, layout.faces[0].firstGlyph + 100),
        "a face says " + std::to_string(U32At(good, layout.faces[0].glyphCount)) + " glyphs, more than the file holds"},
       {good.substr(0, last + 15), "cut short in the glyphs"},
       {good.substr(0, good.size() - 1), "a glyph of " + std::to_string(U16At(good, last + 10)) + " x " +
-                                            std::to_string(U16At(good, last + 12)) + " pixels, more than the file holds"},
+                                            std::to_string(U16At(good, last + 12)) +
+                                            " pixels, more than the file holds"},
       {good + "x", "trailing bytes after the last face"},
       // Sizes that cannot be.
       {Changed(good, [](std::string& s, const Layout& l) { PutU16(s, l.faces[0].firstCell, 0); }),

@@ -83,8 +83,9 @@ TEST(Script, BadScriptsNameTheLine) {
          return s + "9999 end\r";
        }(),
        1, "carriage return (CR) alone"},
-      {"\xEF\xBB\xBF" "0 key Enter\n5 end\n", 1, "starts with a byte order mark"},
-      {std::string("\xFF\xFE" "0\0 \0e\0n\0d\0\n\0", 14), 1, "NUL byte; a script is plain text (ASCII or UTF-8), not UTF-16"},
+      {std::string("\xEF\xBB\xBF") + "0 key Enter\n5 end\n", 1, "starts with a byte order mark"},
+      {std::string("\xFF\xFE", 2) + std::string("0\0 \0e\0n\0d\0\n\0", 12), 1,
+       "NUL byte; a script is plain text (ASCII or UTF-8), not UTF-16"},
       {"key Enter\n5 end\n", 1, "the line starts with 'key': the time in ms comes first"},
       {"0 key enter\n5 end\n", 1, "unknown key 'enter' (Enter, Space, Esc, or a character code 0 to 255)"},
       {"0 down left\n5 end\n", 1, "unknown key 'left' (Left, Right, Up, Down, KP2, KP4, KP6 or KP8)"},

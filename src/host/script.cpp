@@ -182,14 +182,14 @@ std::string ParseWords(const std::vector<std::string>& w, int64_t last, ScriptLi
   switch (ParseNumber(w[0], kMaxScriptTimeMs, &line->t)) {
     case Number::kGood: break;
     case Number::kNotWhole:
-      if (verbNamed(w[0]) != std::end(kVerbs)) return "the line starts with " + Shown(w[0]) + ": the time in ms comes first";
+      if (verbNamed(w[0]) != std::end(kVerbs))
+        return "the line starts with " + Shown(w[0]) + ": the time in ms comes first";
       return "the time " + Shown(w[0]) + " is not a whole number of ms";
     case Number::kTooLarge:
       return "the time " + Shown(w[0]) + " is out of range (at most " + std::to_string(kMaxScriptTimeMs) +
              " ms, about 49.7 days)";
   }
-  if (line->t < last)
-    return "the time " + w[0] + " is earlier than the line before (" + std::to_string(last) + ")";
+  if (line->t < last) return "the time " + w[0] + " is earlier than the line before (" + std::to_string(last) + ")";
   if (w.size() < 2) return "a verb must follow the time";
   const std::string& verb = w[1];
   const auto* known = verbNamed(verb);

@@ -40,7 +40,7 @@ const std::vector<RowSizes>& TextRowSizes() {
       {kMenuSpace, kMenuEnter, {size::kTitleMenu, size::kGameOverMenu}},
       {kVersion, kVersion, {size::kVersion}},
       {kPlatforms, kPlatforms, {size::kPlatforms}},
-      {kDayHeadingStart, kDayHeadingEnd, {}},  // only inside the heading, below
+      {kDayHeadingStart, kDayHeadingEnd, {}},   // only inside the heading, below
       {kScoreLabel, kHighScoreShortLabel, {}},  // only inside the score lines, below
       {kOrderUp, kOrderUp, {size::kLabelPixels}, true},
       {kBannerGameOver, kBannerClear, BannerPoints()},

@@ -36,7 +36,7 @@ enum TextId : int {
   kDayHeadingEnd,
   kScoreLabel,
   kHighScoreLabel,
-  kHighScoreShortLabel,  // for a high score too long for the whole label
+  kHighScoreShortLabel,
   kOrderUp,         // the label over a served customer
   kBannerGameOver,  // the zoom banner centres by byte count, so the
   kBannerClear,     // banners keep their full-width letters

@@ -201,7 +201,7 @@ std::string MakeGlyphFile(const std::vector<GlyphFace>& faces) {
 }
 
 std::unique_ptr<GlyphFileBackend> GlyphFileBackend::Read(std::string bytes, std::string* error, Script script,
-                                                        const std::string& name) {
+                                                         const std::string& name) {
   auto fail = [&](const std::string& what) {
     *error = name + " is damaged: " + what + "; rebuild or reinstall";
     return nullptr;
@@ -218,7 +218,8 @@ std::unique_ptr<GlyphFileBackend> GlyphFileBackend::Read(std::string bytes, std:
 
   if (!r.has(4)) return fail("cut short before the code page");
   const uint32_t codes = r.u32();
-  if (!fits(codes, 6)) return fail("the code page says " + std::to_string(codes) + " entries, more than the file holds");
+  if (!fits(codes, 6))
+    return fail("the code page says " + std::to_string(codes) + " entries, more than the file holds");
   for (uint32_t n = codes; n > 0; --n) {
     uint32_t code = r.u16();
     char32_t cp = r.u32();
@@ -272,8 +273,8 @@ std::unique_ptr<GlyphFileBackend> GlyphFileBackend::Read(std::string bytes, std:
         return fail("a glyph of " + std::to_string(e.width) + " x " + std::to_string(e.rows) +
                     " pixels, more than the file holds");
       r.skip(static_cast<size_t>(ink));
-      // What the game draws it encodes first: a glyph whose character has
-      // no code could never be asked for, and its text would not convert.
+      // The game encodes a text before it draws it: a character with a
+      // glyph and no code would stop the text that holds it.
       if (!b->toCodePage_.count(cp)) return fail("the code page lacks U+" + Hex(cp) + ", which has glyphs");
       if (!sizes.count(ppem)) return fail("a glyph of " + std::to_string(ppem) + " pixels, a size with no cell box");
       if (keep) b->glyphs_[key(cp, ppem)] = e;

@@ -37,8 +37,7 @@ class GlyphFileBackend : public TextBackend {
   // with no code or no cell box), or holds no such face, gives nullptr and
   // "`name` is damaged: what; rebuild or reinstall" in `error`: every
   // size and offset that is kept has been checked.
-  static std::unique_ptr<GlyphFileBackend> Read(std::string bytes, std::string* error,
-                                                Script script = Script::Japanese,
+  static std::unique_ptr<GlyphFileBackend> Read(std::string bytes, std::string* error, Script script = Script::Japanese,
                                                 const std::string& name = kGlyphFileName);
 
   Glyph render(char32_t cp, int ppem, bool bold) override;
