@@ -62,7 +62,7 @@ check() {
   local folder=$1 wasm=$2 args=$3 want=$4 got
   mkdir -p "$folder"
   cp "$build/gorimon-replay.js" "$folder/"
-  [ -e "$folder/gorimon.glyphs" ] || cp "$build/gorimon.glyphs" "$folder/"
+  [ -e "$folder/gorimon.glyphs" ] || [ "$folder" = noglyphs ] || cp "$build/gorimon.glyphs" "$folder/"
   [ -n "$wasm" ] && cp "$wasm" "$folder/gorimon-replay.wasm"
   # shellcheck disable=SC2086
   node "$folder/gorimon-replay.js" $args --replay ok.txt >out.txt 2>err.txt; status=$?
@@ -80,6 +80,7 @@ wasm=$build/gorimon-replay.wasm
 for folder in empty cut zero codes count huge; do
   check $folder "$wasm" "" "gorimon: $tmp/$folder/gorimon.glyphs is damaged: $(cat $folder/what.txt); rebuild or reinstall"
 done
+check noglyphs "$wasm" "" "gorimon: $tmp/noglyphs/gorimon.glyphs is missing; rebuild or reinstall"
 check zero "$wasm" "--lang en" "gorimon: $tmp/zero/gorimon.glyphs is damaged: a cell size of 0 pixels; rebuild or reinstall"
 check alone "$wasm" "--lang en" "gorimon: $tmp/alone/gorimon.glyphs is damaged: no Latin face; rebuild or reinstall"
 if node alone/gorimon-replay.js --replay ok.txt 2>err.txt && [ ! -s err.txt ]; then
