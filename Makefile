@@ -139,8 +139,9 @@ bench-web: test-deps web-deps npm-deps
 	@echo "Node:"; node $(WEB_BUILD)/tick_bench.js $(BUILD)/gorimon.glyphs
 	node bench/page_bench.mjs $(WEB_BUILD)/site
 
-# The replay script parser under libFuzzer (clang), for FUZZ_SECONDS. Inputs
-# reach 8 KB, past the 4096-byte line limit (the target checks that).
+# The replay script parser and the glyph file reader under libFuzzer (clang),
+# for FUZZ_SECONDS. Inputs reach 8 KB, past the 4096-byte line limit (the
+# target checks that).
 fuzz: test-deps
 	$(MAKE) --no-print-directory fuzz-run
 
@@ -148,7 +149,7 @@ fuzz-run:
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DGORIMON_FUZZ=ON -DGORIMON_WERROR=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	mkdir -p $(FUZZ_BUILD)/corpus && cp fuzz/corpus/* $(FUZZ_BUILD)/corpus/
-	$(FUZZ_BUILD)/fuzz/fuzz_script -max_total_time=$(FUZZ_SECONDS) -max_len=8192 -print_final_stats=1 \
+	$(FUZZ_BUILD)/fuzz/fuzz_inputs -max_total_time=$(FUZZ_SECONDS) -max_len=8192 -print_final_stats=1 \
 	  $(FUZZ_BUILD)/corpus >$(FUZZ_BUILD)/fuzz.log 2>&1; status=$$?; tail -12 $(FUZZ_BUILD)/fuzz.log; exit $$status
 
 format:

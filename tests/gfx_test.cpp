@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -12,6 +13,9 @@
 #include <vector>
 
 #include "form/sheets.h"
+#include "host/high_score.h"
+#include "platform/freetype/freetype_face.h"
+#include "state/text_sizes.h"
 #include "support.h"
 
 using gorimon::TForm1;
@@ -208,6 +212,63 @@ TEST(Displays, ScoreAndQueue) {
   f.ShowQueue(2);  // the standing old man behind the seated boy
   EXPECT_EQ(f.Image1.canvas.pixel(208 + 16, 400 + 16), f.Image2.canvas.pixel(16, 48));
   EXPECT_EQ(f.Image1.canvas.pixel(240 + 16, 400 + 16), f.Image2.canvas.pixel(160 + 16, 48));
+}
+
+// The high-score box starts 176 pixels from the view's right edge, room for
+// its whole label and four digits. Such scores are drawn as they always
+// were; longer ones, up to the largest a high-score file holds and past
+// it, get the short label and are drawn whole, in either language, and a
+// box that grows past four digits in play leaves nothing of the old one.
+TEST(Displays, HighScoresAreDrawnWholeUpToTheLargestStored) {
+  platform::Font& font = gorimon::test::SharedFont();
+  static std::unique_ptr<platform::Font> latin = platform::OpenSystemFont(platform::Script::Latin);
+  const int points = gorimon::text_size::kScore, height = font.lineHeight(platform::pointsToPixels(points));
+  constexpr Colour kBox = 0xFF8010, kWhite = 0xFFFFFF;
+  // What the box should show, drawn over `view`.
+  auto expected = [&](Surface view, int highScore) {
+    std::string text = "HIGH SCORE  " + std::to_string(highScore);
+    if (464 + font.measure(points, true, text) > 640) {
+      text = "HIGH " + std::to_string(highScore);
+      view.fillRect({464, -2, 640, -2 + height}, kBox);
+    }
+    font.draw(view, 464, -2, points, true, kWhite, text + " ", kBox);
+    return view;
+  };
+  auto differ = [&](const Surface& a, const Surface& b) {  // in the rows of the score boxes, as the view shows them
+    int n = 0;
+    for (int y = 0; y < height - 2; ++y)
+      for (int x = 0; x < 640; ++x) n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+  };
+  const std::vector<int> stored = {0, 7, 120, 1000, 9999, 10000, 99999, 999999, gorimon::kMaxHighScore, INT32_MAX};
+  for (gorimon::Language language : {gorimon::Language::Japanese, gorimon::Language::English})
+    for (int highScore : stored) {
+      Game g(language, latin.get());
+      g.form().highScore = highScore;  // as the window host builds it from a stored score
+      g.startPlay();
+      const Surface view = g.session.view();
+      EXPECT_EQ(differ(view, expected(view, highScore)), 0) << highScore << " in " << gorimon::LanguageTag(language);
+    }
+  // Whole: every digit's ink left of the view's last column.
+  for (int highScore : {10000, gorimon::kMaxHighScore, INT32_MAX}) {
+    Surface wide(1000, 30, kBox);
+    font.draw(wide, 464, -2, points, true, kWhite, "HIGH " + std::to_string(highScore), kBox);
+    int right = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 1000; ++x)
+        if (wide.pixel(x, y) == kWhite) right = std::max(right, x);
+    EXPECT_LT(right, 639) << highScore;
+  }
+  // 9999 grows to 10000 in play: the same box as a stored 10000 gives.
+  Game a, b;
+  a.form().score = 0;
+  a.form().highScore = 9999;
+  a.form().ShowScore();
+  a.form().score = 10000;
+  a.form().ShowScore();
+  b.form().score = 10000;
+  b.form().ShowScore();
+  EXPECT_EQ(differ(a.session.view(), b.session.view()), 0);
 }
 
 TEST(Banner, ShadowColours) {

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "bot.h"
@@ -125,32 +127,156 @@ TEST(GlyphFile, DecodesOddBytesAsIconvDoes) {
   EXPECT_THROW(backend->encode("\xE2\x98\x83"), std::runtime_error);  // a snowman: no code in the table
 }
 
-TEST(GlyphFile, BrokenFilesAreRefusedWithAMessage) {
+namespace {
+
+// Where the parts of a glyph file start, found by walking it.
+struct Layout {
+  size_t codeCount = 8, lastCode = 0, faceCount = 0;
+  struct Face {
+    size_t script, cellCount, firstCell, glyphCount, firstGlyph, lastGlyph;
+  };
+  std::vector<Face> faces;
+};
+
+uint32_t U16At(const std::string& s, size_t at) { return uint8_t(s[at]) | uint32_t(uint8_t(s[at + 1])) << 8; }
+uint32_t U32At(const std::string& s, size_t at) { return U16At(s, at) | U16At(s, at + 2) << 16; }
+
+void PutU16(std::string& s, size_t at, uint32_t v) {
+  s[at] = static_cast<char>(v & 0xFF);
+  s[at + 1] = static_cast<char>(v >> 8 & 0xFF);
+}
+void PutU32(std::string& s, size_t at, uint32_t v) {
+  PutU16(s, at, v & 0xFFFF);
+  PutU16(s, at + 2, v >> 16);
+}
+
+Layout Walk(const std::string& s) {
+  Layout l;
+  const uint32_t codes = U32At(s, l.codeCount);
+  l.lastCode = l.codeCount + 4 + 6 * (codes - 1);
+  l.faceCount = l.codeCount + 4 + 6 * codes;
+  size_t at = l.faceCount + 4;
+  for (uint32_t f = U32At(s, l.faceCount); f > 0; --f) {
+    Layout::Face face;
+    face.script = at;
+    face.cellCount = at + 4;
+    face.firstCell = at + 8;
+    face.glyphCount = face.firstCell + 6 * U32At(s, face.cellCount);
+    face.firstGlyph = face.glyphCount + 4;
+    at = face.firstGlyph;
+    for (uint32_t g = U32At(s, face.glyphCount); g > 0; --g) {
+      face.lastGlyph = at;
+      at += 16 + (U16At(s, at + 10) * U16At(s, at + 12) + 7) / 8;
+    }
+    l.faces.push_back(face);
+  }
+  return l;
+}
+
+// The good file with `change` made to it.
+std::string Changed(const std::string& good, const std::function<void(std::string&, const Layout&)>& change) {
+  std::string s = good;
+  change(s, Walk(good));
+  return s;
+}
+
+}  // namespace
+
+// Every way a glyph file can be damaged is refused as it is read, with the
+// same message for either face, never found later as a division by zero, an
+// abort or a read out of bounds.
+TEST(GlyphFile, DamagedFilesAreRefusedWithAMessage) {
   const std::string good = Slurp(GORIMON_GLYPH_FILE);
   ASSERT_GT(good.size(), 100u);
+  const Layout layout = Walk(good);
+  ASSERT_EQ(layout.faces.size(), 2u);
+  const uint32_t lastCodePoint = U32At(good, layout.lastCode + 2);
+  char lacks[80];
+  std::snprintf(lacks, sizeof lacks, "the code page lacks U+%04X, which has glyphs", lastCodePoint);
+  const size_t last = layout.faces[1].lastGlyph;
+  char firstCode[64];
+  std::snprintf(firstCode, sizeof firstCode, "the code page gives code %04X", U16At(good, layout.codeCount + 4));
   struct Case {
     std::string bytes;
-    const char* words;
+    std::string what;
   } cases[] = {
-      {"", "wrong header"},
-      {"<!DOCTYPE html><html>not found</html>", "wrong header"},
-      {good.substr(0, 12), "cut short"},
-      {good.substr(0, good.size() / 2), "cut short"},
-      {good.substr(0, good.size() - 1), "cut short"},
-      {good + "x", "trailing bytes"},
+      {"", "it is no glyph file (wrong header)"},
+      {"<!DOCTYPE html><html>not found</html>", "it is no glyph file (wrong header)"},
+      {good.substr(0, 8), "cut short before the code page"},
+      {good.substr(0, 12),
+       "the code page says " + std::to_string(U32At(good, 8)) + " entries, more than the file holds"},
+      {good.substr(0, layout.faces[0].firstGlyph + 100),
+       "a face says " + std::to_string(U32At(good, layout.faces[0].glyphCount)) + " glyphs, more than the file holds"},
+      {good.substr(0, last + 15), "cut short in the glyphs"},
+      {good.substr(0, good.size() - 1), "a glyph of " + std::to_string(U16At(good, last + 10)) + " x " +
+                                            std::to_string(U16At(good, last + 12)) +
+                                            " pixels, more than the file holds"},
+      {good + "x", "trailing bytes after the last face"},
+      // Sizes that cannot be.
+      {Changed(good, [](std::string& s, const Layout& l) { PutU16(s, l.faces[0].firstCell, 0); }),
+       "a cell size of 0 pixels"},
+      {Changed(good, [](std::string& s, const Layout& l) { PutU16(s, l.faces[1].firstCell, 0); }),
+       "a cell size of 0 pixels"},
+      {Changed(good, [](std::string& s, const Layout& l) { PutU32(s, l.faces[0].cellCount, 0); }),
+       "a face with no sizes"},
+      {Changed(good,
+               [](std::string& s, const Layout& l) {
+                 PutU16(s, l.faces[0].firstGlyph + 10, 0xFFFF);
+                 PutU16(s, l.faces[0].firstGlyph + 12, 0xFFFF);
+               }),
+       "a glyph of 65535 x 65535 pixels, more than the file holds"},
+      // Counts the file cannot hold, and so offsets past its end.
+      {Changed(good, [](std::string& s, const Layout& l) { PutU32(s, l.codeCount, 0xFFFFFFFF); }),
+       "the code page says 4294967295 entries, more than the file holds"},
+      {Changed(good, [](std::string& s, const Layout& l) { PutU32(s, l.faceCount, 0xFFFFFFFF); }),
+       "it says 4294967295 faces, more than the file holds"},
+      {Changed(good, [](std::string& s, const Layout& l) { PutU32(s, l.faces[1].cellCount, 0x80000000); }),
+       "a face says 2147483648 cell sizes, more than the file holds"},
+      {Changed(good, [](std::string& s, const Layout& l) { PutU32(s, l.faces[0].glyphCount, 0x10000000); }),
+       "a face says 268435456 glyphs, more than the file holds"},
+      // A file that does not agree with itself.
+      {Changed(good,
+               [](std::string& s, const Layout& l) {
+                 PutU32(s, l.codeCount, U32At(s, l.codeCount) - 1);
+                 s.erase(l.lastCode, 6);
+               }),
+       lacks},
+      {Changed(good, [](std::string& s, const Layout& l) { PutU32(s, l.codeCount + 4 + 2, 0xD800); }),
+       std::string(firstCode) + " the code point D800, no character"},
+      {Changed(good, [](std::string& s, const Layout& l) { PutU32(s, l.codeCount + 4 + 2, 0x110000); }),
+       std::string(firstCode) + " the code point 110000, no character"},
+      {Changed(good, [](std::string& s, const Layout& l) { PutU16(s, l.faces[1].firstGlyph + 4, 999); }),
+       "a glyph of 999 pixels, a size with no cell box"},
   };
   for (const Case& c : cases) {
-    std::string error;
-    EXPECT_FALSE(GlyphFileBackend::Read(c.bytes, &error));
-    EXPECT_NE(error.find(c.words), std::string::npos) << error;
+    std::string japanese, latin;
+    EXPECT_FALSE(GlyphFileBackend::Read(c.bytes, &japanese, Script::Japanese)) << c.what;
+    EXPECT_FALSE(GlyphFileBackend::Read(c.bytes, &latin, Script::Latin)) << c.what;
+    EXPECT_EQ(japanese, "gorimon.glyphs is damaged: " + c.what + "; rebuild or reinstall");
+    EXPECT_EQ(latin, japanese);
   }
+  // Cut anywhere, the file is refused.
+  for (size_t cut = 0; cut < good.size(); cut += cut < 4096 ? 1 : 997) {
+    std::string error;
+    ASSERT_FALSE(GlyphFileBackend::Read(good.substr(0, cut), &error)) << cut;
+    ASSERT_EQ(error.find("gorimon.glyphs is damaged: "), 0u) << error;
+  }
+  // The Node replay names the file by its path.
+  std::string error;
+  EXPECT_FALSE(GlyphFileBackend::Read("", &error, Script::Japanese, "/x/gorimon.glyphs"));
+  EXPECT_EQ(error, "/x/gorimon.glyphs is damaged: it is no glyph file (wrong header); rebuild or reinstall");
+
   // A file with the Japanese face alone has no Latin one to give.
   auto japanese = platform::OpenFreeTypeFace(Script::Japanese);
   const std::string one = platform::MakeGlyphFile({{Script::Japanese, japanese.get(), {{U"A", {16}}}}});
-  std::string error;
   EXPECT_TRUE(GlyphFileBackend::Read(one, &error, Script::Japanese)) << error;
   EXPECT_FALSE(GlyphFileBackend::Read(one, &error, Script::Latin));
-  EXPECT_NE(error.find("no Latin face"), std::string::npos) << error;
+  EXPECT_EQ(error, "gorimon.glyphs is damaged: no Latin face; rebuild or reinstall");
+  // Two Latin faces and no Japanese one: the first Latin face is read.
+  const std::string twoLatin = Changed(good, [](std::string& s, const Layout& l) { PutU32(s, l.faces[0].script, 1); });
+  EXPECT_TRUE(GlyphFileBackend::Read(twoLatin, &error, Script::Latin)) << error;
+  EXPECT_FALSE(GlyphFileBackend::Read(twoLatin, &error, Script::Japanese));
+  EXPECT_EQ(error, "gorimon.glyphs is damaged: no Japanese face; rebuild or reinstall");
 }
 
 // Whole games through both backends side by side, in every language: the

@@ -72,6 +72,24 @@ TEST(Script, BadScriptsNameTheLine) {
       {"5 end\n6 key Esc\n", 2, "nothing may follow"},
       {"5\n6 end\n", 1, "a verb must follow"},
       {"0 \x01\xff\xfe garbage\n1 end\n", 1, "unknown verb"},
+      // What the words alone would misname: the line ends, the encoding, a
+      // line that forgot its time, a key's spelling.
+      {"0 key Enter\r5000 end\r", 1, "the lines end in a carriage return (CR) alone; end each line with LF or CR LF"},
+      {"# notes\r0 key Enter\r5000 end\r", 1, "carriage return (CR) alone"},
+      {"# first\n0 key Enter\r\n5 key\rEnter\r\n6 end\r\n", 3, "carriage return (CR) alone"},
+      {[] {
+         std::string s;
+         for (int i = 0; i < 500; ++i) s += std::to_string(i) + " key Space\r";
+         return s + "9999 end\r";
+       }(),
+       1, "carriage return (CR) alone"},
+      {std::string("\xEF\xBB\xBF") + "0 key Enter\n5 end\n", 1, "starts with a byte order mark"},
+      {std::string("\xFF\xFE", 2) + std::string("0\0 \0e\0n\0d\0\n\0", 12), 1,
+       "NUL byte; a script is plain text (ASCII or UTF-8), not UTF-16"},
+      {"key Enter\n5 end\n", 1, "the line starts with 'key': the time in ms comes first"},
+      {"0 key enter\n5 end\n", 1, "unknown key 'enter' (Enter, Space, Esc, or a character code 0 to 255)"},
+      {"0 down left\n5 end\n", 1, "unknown key 'left' (Left, Right, Up, Down, KP2, KP4, KP6 or KP8)"},
+      {"10 key Esc\n9 key Esc\n20 end\n", 2, "the time 9 is earlier than the line before (10)"},
   };
   for (const Case& c : cases) {
     std::istringstream in(c.script);
@@ -148,6 +166,29 @@ TEST(Script, GoodScript) {
   EXPECT_EQ(lines[4].value, 0);
   EXPECT_EQ(lines[5].path, "a.png");
   EXPECT_EQ(lines[6].verb, ScriptLine::End);
+}
+
+// CR LF line ends read as LF ones, blank lines, comments and a last line
+// without its line end included.
+TEST(Script, CrLfLineEndsReadAsLf) {
+  const std::string lf = "# notes\n\n0 key Enter\n  \n10 down KP8\n20 shot a.png\n30 end";
+  std::string crlf;
+  for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  for (const std::string& text : {crlf, crlf + "\r\n"}) {
+    std::istringstream a(lf), b(text);
+    std::vector<ScriptLine> fromLf, fromCrLf;
+    ScriptError error;
+    ASSERT_TRUE(ParseScript(a, &fromLf, &error)) << error.message;
+    ASSERT_TRUE(ParseScript(b, &fromCrLf, &error)) << error.message;
+    ASSERT_EQ(fromCrLf.size(), fromLf.size());
+    for (size_t i = 0; i < fromLf.size(); ++i) {
+      EXPECT_EQ(fromCrLf[i].t, fromLf[i].t);
+      EXPECT_EQ(fromCrLf[i].verb, fromLf[i].verb);
+      EXPECT_EQ(fromCrLf[i].value, fromLf[i].value);
+      EXPECT_EQ(fromCrLf[i].path, fromLf[i].path);
+      EXPECT_EQ(fromCrLf[i].lineNumber, fromLf[i].lineNumber);
+    }
+  }
 }
 
 TEST(Replay, ExitCodesAndMessages) {

@@ -25,6 +25,8 @@ class RecordingSound : public platform::Sound {
 
 // A game at time 0, title screen drawn, as replay mode starts it.
 struct Game {
+  Game() = default;
+  Game(Language language, platform::Font* latinFont) : session{SharedFont(), sound, nullptr, language, latinFont} {}
   RecordingSound sound;
   GameSession session{SharedFont(), sound, nullptr};
   TForm1& form() { return session.form(); }

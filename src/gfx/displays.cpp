@@ -55,7 +55,19 @@ void TForm1::ShowScore() {
   if (score > highScore) highScore = score;
   canvasJapanese = true;
   DrawTextBox(16, -2, text_size::kScore, kWhite, kScoreBox, Text(kScoreLabel) + std::to_string(score) + " ");
-  DrawTextBox(464, -2, text_size::kScore, kWhite, kScoreBox, Text(kHighScoreLabel) + std::to_string(highScore) + " ");
+  // The whole label leaves room for four digits before the view's right
+  // edge. A longer high score gets the short label, on a box carried to the
+  // edge: it may replace a longer box with the whole label.
+  constexpr int kHighLeft = 464, kTop = -2;
+  const std::string digits = std::to_string(highScore);
+  std::string high = Text(kHighScoreLabel) + digits;
+  platform::Font& font = FontFor(high);
+  if (kHighLeft + font.measure(text_size::kScore, canvasBold, high) > kViewWidth) {
+    high = Text(kHighScoreShortLabel) + digits;
+    const int height = font.lineHeight(platform::pointsToPixels(text_size::kScore));
+    Image1.canvas.fillRect({kHighLeft, kTop, kViewWidth, kTop + height}, kScoreBox);
+  }
+  DrawTextBox(kHighLeft, kTop, text_size::kScore, kWhite, kScoreBox, high + " ");
   canvasJapanese = false;
 }
 

@@ -33,6 +33,8 @@ constexpr Named kHeldKeys[] = {{"Left", platform::kVkLeft},   {"Right", platform
 constexpr std::pair<const char*, ScriptLine::Verb> kVerbs[] = {{"key", ScriptLine::Key},   {"down", ScriptLine::Down},
                                                                {"up", ScriptLine::Up},     {"focus", ScriptLine::Focus},
                                                                {"shot", ScriptLine::Shot}, {"end", ScriptLine::End}};
+constexpr const char* kLoneCarriageReturn =
+    "the lines end in a carriage return (CR) alone; end each line with LF or CR LF";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -90,7 +92,10 @@ class LineReader {
       const char* from = buf_.data() + pos_;
       const void* newline = std::memchr(from, '\n', end_ - pos_);
       size_t n = newline ? static_cast<size_t>(static_cast<const char*>(newline) - from) : end_ - pos_;
-      if (line->size() + n > kMaxScriptLineBytes) return kTooLong;
+      if (line->size() + n > kMaxScriptLineBytes) {
+        line->append(from, kMaxScriptLineBytes - line->size());  // its start, for the message
+        return kTooLong;
+      }
       line->append(from, n);
       pos_ += n;
       if (newline) {
@@ -152,6 +157,23 @@ std::string Shown(const std::string& word) {
   return s + (word.size() > 40 ? "...'" : "'");
 }
 
+// A carriage return with more words after it: the script's lines end in CR
+// alone (CR LF ends a line as LF does, its CR a blank).
+bool LoneCarriageReturn(const std::string& line) {
+  const size_t cr = line.find('\r');
+  return cr != std::string::npos && line.find_first_not_of(" \t\r", cr) != std::string::npos;
+}
+
+// Why a line that is not a script line came to be one, when its bytes say:
+// a byte order mark, or UTF-16 text. Empty when they do not.
+std::string NotPlainText(const std::string& line, int64_t number) {
+  if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0)
+    return "the script starts with a byte order mark; save it as plain text without one";
+  if (line.find('\0') != std::string::npos)
+    return "the line holds a NUL byte; a script is plain text (ASCII or UTF-8), not UTF-16";
+  return {};
+}
+
 }  // namespace
 
 namespace {
@@ -159,18 +181,23 @@ namespace {
 // One line's words as a script line (all but its number), its time no
 // earlier than `last`; the message when they are not one.
 std::string ParseWords(const std::vector<std::string>& w, int64_t last, ScriptLine* line) {
+  auto verbNamed = [&](const std::string& word) {
+    return std::find_if(std::begin(kVerbs), std::end(kVerbs), [&](const auto& v) { return word == v.first; });
+  };
   switch (ParseNumber(w[0], kMaxScriptTimeMs, &line->t)) {
     case Number::kGood: break;
-    case Number::kNotWhole: return "the time " + Shown(w[0]) + " is not a whole number of ms";
+    case Number::kNotWhole:
+      if (verbNamed(w[0]) != std::end(kVerbs))
+        return "the line starts with " + Shown(w[0]) + ": the time in ms comes first";
+      return "the time " + Shown(w[0]) + " is not a whole number of ms";
     case Number::kTooLarge:
       return "the time " + Shown(w[0]) + " is out of range (at most " + std::to_string(kMaxScriptTimeMs) +
              " ms, about 49.7 days)";
   }
-  if (line->t < last) return "the time " + w[0] + " is earlier than the line before";
+  if (line->t < last) return "the time " + w[0] + " is earlier than the line before (" + std::to_string(last) + ")";
   if (w.size() < 2) return "a verb must follow the time";
   const std::string& verb = w[1];
-  const auto* known =
-      std::find_if(std::begin(kVerbs), std::end(kVerbs), [&](const auto& v) { return verb == v.first; });
+  const auto* known = verbNamed(verb);
   if (known == std::end(kVerbs)) return "unknown verb " + Shown(verb);
   line->verb = known->second;
   const size_t wantArgs = line->verb == ScriptLine::End ? 0 : 1;
@@ -181,14 +208,16 @@ std::string ParseWords(const std::vector<std::string>& w, int64_t last, ScriptLi
     case ScriptLine::Key: {
       int64_t code;
       if (!Lookup(kTypedKeys, std::size(kTypedKeys), arg, &line->value)) {
-        if (ParseNumber(arg, 255, &code) != Number::kGood) return "unknown key " + Shown(arg);
+        if (ParseNumber(arg, 255, &code) != Number::kGood)
+          return "unknown key " + Shown(arg) + " (Enter, Space, Esc, or a character code 0 to 255)";
         line->value = static_cast<int>(code);
       }
       break;
     }
     case ScriptLine::Down:
     case ScriptLine::Up:
-      if (!Lookup(kHeldKeys, std::size(kHeldKeys), arg, &line->value)) return "unknown key " + Shown(arg);
+      if (!Lookup(kHeldKeys, std::size(kHeldKeys), arg, &line->value))
+        return "unknown key " + Shown(arg) + " (Left, Right, Up, Down, KP2, KP4, KP6 or KP8)";
       break;
     case ScriptLine::Focus:
       if (arg != "on" && arg != "off") return "focus takes 'on' or 'off', not " + Shown(arg);
@@ -221,8 +250,10 @@ bool ParseScript(const ScriptSource& read, std::vector<ScriptLine>* out, ScriptE
   for (;;) {
     LineReader::Result got = reader.next(&raw);
     number = reader.number();
-    if (got == LineReader::kTooLong)
+    if (got == LineReader::kTooLong) {
+      if (LoneCarriageReturn(raw)) return fail(kLoneCarriageReturn);
       return fail("the line is longer than " + std::to_string(kMaxScriptLineBytes) + " bytes");
+    }
     if (got == LineReader::kFailed) {
       error->lineNumber = 0;
       error->readError = reader.error();
@@ -230,12 +261,16 @@ bool ParseScript(const ScriptSource& read, std::vector<ScriptLine>* out, ScriptE
       return false;
     }
     if (got == LineReader::kEnd) break;
+    if (LoneCarriageReturn(raw)) return fail(kLoneCarriageReturn);
     std::vector<std::string> w = SplitWords(raw);
     if (w.empty() || w[0][0] == '#') continue;
     if (ended) return fail("nothing may follow 'end'");
     ScriptLine line{};
     line.lineNumber = number;
-    if (std::string message = ParseWords(w, last, &line); !message.empty()) return fail(message);
+    if (std::string message = ParseWords(w, last, &line); !message.empty()) {
+      std::string why = NotPlainText(raw, number);
+      return fail(why.empty() ? message : why);
+    }
     last = line.t;
     ended = line.verb == ScriptLine::End;
     out->push_back(std::move(line));

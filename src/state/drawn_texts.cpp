@@ -40,8 +40,8 @@ const std::vector<RowSizes>& TextRowSizes() {
       {kMenuSpace, kMenuEnter, {size::kTitleMenu, size::kGameOverMenu}},
       {kVersion, kVersion, {size::kVersion}},
       {kPlatforms, kPlatforms, {size::kPlatforms}},
-      {kDayHeadingStart, kDayHeadingEnd, {}},  // only inside the heading, below
-      {kScoreLabel, kHighScoreLabel, {}},      // only inside the score lines, below
+      {kDayHeadingStart, kDayHeadingEnd, {}},   // only inside the heading, below
+      {kScoreLabel, kHighScoreShortLabel, {}},  // only inside the score lines, below
       {kOrderUp, kOrderUp, {size::kLabelPixels}, true},
       {kBannerGameOver, kBannerClear, BannerPoints()},
       {kPauseTitle, kPauseTitle, {size::kPauseTitle}},
@@ -67,7 +67,8 @@ std::vector<DrawnText> DrawnTexts() {
     // What the game puts together as it plays.
     add(std::string(TextUtf8(kDayHeadingStart, language)) + "0123456789" + TextUtf8(kDayHeadingEnd, language),
         ToPixels({text_size::kDayHeading}), false);
-    add(std::string(TextUtf8(kScoreLabel, language)) + TextUtf8(kHighScoreLabel, language) + "0123456789 ",
+    add(std::string(TextUtf8(kScoreLabel, language)) + TextUtf8(kHighScoreLabel, language) +
+            TextUtf8(kHighScoreShortLabel, language) + "0123456789 ",
         ToPixels({text_size::kScore}), true);  // the score boxes keep the Japanese face
     add("∨", ToPixels({text_size::kCheckMark}), false);
   }

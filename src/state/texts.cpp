@@ -105,6 +105,7 @@ const TextRow kTexts[kTextRowCount] = {
     {"日目", ": we're open!"},
     {"SCORE  ", "SCORE  "},
     {"HIGH SCORE  ", "HIGH SCORE  "},
+    {"HIGH ", "HIGH "},
     {"一丁あがり", "Order up!"},
     {" ＧＡＭＥ ＯＶＥＲ", " ＧＡＭＥ ＯＶＥＲ"},
     {"　　Ｃ Ｌ Ｅ Ａ Ｒ", "　　Ｃ Ｌ Ｅ Ａ Ｒ"},

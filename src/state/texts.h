@@ -36,6 +36,7 @@ enum TextId : int {
   kDayHeadingEnd,
   kScoreLabel,
   kHighScoreLabel,
+  kHighScoreShortLabel,
   kOrderUp,         // the label over a served customer
   kBannerGameOver,  // the zoom banner centres by byte count, so the
   kBannerClear,     // banners keep their full-width letters

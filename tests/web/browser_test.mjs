@@ -308,6 +308,27 @@ try {
     check(ok && shown.visible && !shown.canvas && shown.text.includes(words), `${where}: a centred message in the game's place: "${shown.text}"`);
     await page.close();
   }
+
+  // Glyph files damaged inside: refused as they are read, in the reader's
+  // own words.
+  const glyphs = fs.readFileSync(path.join(site, 'gorimon.glyphs'));
+  const codes = glyphs.readUInt32LE(8), faceCount = 12 + 6 * codes;
+  const zero = Buffer.from(glyphs);
+  zero.writeUInt16LE(0, faceCount + 12);  // the first cell size
+  const fewer = Buffer.concat([glyphs.subarray(0, faceCount - 6), glyphs.subarray(faceCount)]);  // the last code gone
+  fewer.writeUInt32LE(codes - 1, 8);
+  const lacks = glyphs.readUInt32LE(faceCount - 4).toString(16).toUpperCase();
+  for (const [bytes, what] of [[zero, 'a cell size of 0 pixels'], [fewer, `the code page lacks U+${lacks}, which has glyphs`]]) {
+    const page = await browser.newPage();
+    await page.setRequestInterception(true);
+    page.on('request', (r) => (r.url().endsWith('/gorimon.glyphs')
+      ? r.respond({ status: 200, contentType: 'application/octet-stream', body: bytes }) : r.continue()));
+    await page.goto(origin + '/');
+    const ok = await waitFor(page, () => window.gorimon && window.gorimon.failed !== null, 5000);
+    const text = await page.evaluate(() => document.getElementById('message').textContent);
+    check(ok && text === `gorimon.glyphs is damaged: ${what}; rebuild or reinstall`, `a damaged glyph file: "${text}"`);
+    await page.close();
+  }
 } finally {
   await close();
   server.close();

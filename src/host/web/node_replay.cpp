@@ -3,7 +3,9 @@
 //   node gorimon-replay.js [--lang ja|en] --replay SCRIPT [--trace FILE|-]
 #include <emscripten.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -31,16 +33,14 @@ std::unique_ptr<platform::Font> OpenGlyphFont(platform::Script script, std::stri
   std::string path = std::string(folder) + "/gorimon.glyphs";
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    *error = "cannot open the glyph file " + path;
+    *error = (errno == ENOENT ? path + " is missing" : "cannot read " + path + ": " + std::strerror(errno)) +
+             "; rebuild or reinstall";
     return nullptr;
   }
   std::stringstream bytes;
   bytes << in.rdbuf();
-  auto backend = platform::GlyphFileBackend::Read(bytes.str(), error, script);
-  if (!backend) {
-    *error = path + ": " + *error;
-    return nullptr;
-  }
+  auto backend = platform::GlyphFileBackend::Read(bytes.str(), error, script, path);
+  if (!backend) return nullptr;
   return std::make_unique<platform::Font>(std::move(backend));
 }
 

@@ -191,7 +191,7 @@ EMSCRIPTEN_KEEPALIVE const char* page_open_font(const char* bytes, int length, i
   std::unique_ptr<platform::GlyphFileBackend> latin;
   if (backend && english) latin = platform::GlyphFileBackend::Read(file, &error, platform::Script::Latin);
   if (!backend || (english && !latin)) {
-    lastError = "The game's lettering (gorimon.glyphs) is damaged: " + error;
+    lastError = error;
     return lastError.c_str();
   }
   if (!page) page = new Page;

@@ -1,6 +1,7 @@
 #include "platform/glyphfile/glyph_file.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -10,6 +11,12 @@ namespace platform {
 namespace {
 
 constexpr char kMagic[8] = {'G', 'R', 'M', 'G', 'L', 'Y', 'F', '2'};
+
+std::string Hex(uint32_t v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04X", v);
+  return buf;
+}
 
 bool IsLeadByte(unsigned b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
@@ -30,7 +37,8 @@ class Writer {
 class Reader {
  public:
   explicit Reader(const std::string& s) : s_(s) {}
-  bool has(size_t n) const { return s_.size() - pos_ >= n; }
+  bool has(size_t n) const { return left() >= n; }
+  size_t left() const { return s_.size() - pos_; }
   unsigned u16() {
     unsigned v = uint8_t(s_[pos_]) | unsigned(uint8_t(s_[pos_ + 1])) << 8;
     pos_ += 2;
@@ -192,48 +200,64 @@ std::string MakeGlyphFile(const std::vector<GlyphFace>& faces) {
   return std::move(w.out);
 }
 
-std::unique_ptr<GlyphFileBackend> GlyphFileBackend::Read(std::string bytes, std::string* error, Script script) {
-  auto fail = [error](const std::string& what) {
-    *error = "not a usable glyph file: " + what;
+std::unique_ptr<GlyphFileBackend> GlyphFileBackend::Read(std::string bytes, std::string* error, Script script,
+                                                         const std::string& name) {
+  auto fail = [&](const std::string& what) {
+    *error = name + " is damaged: " + what + "; rebuild or reinstall";
     return nullptr;
   };
   if (bytes.size() < sizeof kMagic || bytes.compare(0, sizeof kMagic, kMagic, sizeof kMagic) != 0)
-    return fail("wrong header");
+    return fail("it is no glyph file (wrong header)");
   auto b = std::unique_ptr<GlyphFileBackend>(new GlyphFileBackend);
   b->bytes_ = std::move(bytes);
   Reader r(b->bytes_);
   r.skip(sizeof kMagic);
+  // A count says how many records follow, each at least `size` bytes: one
+  // that the rest of the file cannot hold is refused before anything is kept.
+  auto fits = [&r](uint32_t count, size_t size) { return count <= r.left() / size; };
 
-  if (!r.has(4)) return fail("cut short");
-  for (uint32_t n = r.u32(); n > 0; --n) {
-    if (!r.has(6)) return fail("cut short in the code page");
+  if (!r.has(4)) return fail("cut short before the code page");
+  const uint32_t codes = r.u32();
+  if (!fits(codes, 6))
+    return fail("the code page says " + std::to_string(codes) + " entries, more than the file holds");
+  for (uint32_t n = codes; n > 0; --n) {
     uint32_t code = r.u16();
     char32_t cp = r.u32();
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+      return fail("the code page gives code " + Hex(code) + " the code point " + Hex(cp) + ", no character");
     b->toUnicode_[code] = cp;
     b->toCodePage_.emplace(cp, code);  // the first code for a character, as iconv encodes it
   }
 
   // Every face is checked; only the one asked for is kept.
-  if (!r.has(4)) return fail("cut short");
+  if (!r.has(4)) return fail("cut short before the faces");
+  const uint32_t faces = r.u32();
+  if (!fits(faces, 12)) return fail("it says " + std::to_string(faces) + " faces, more than the file holds");
   bool found = false;
-  for (uint32_t faces = r.u32(); faces > 0; --faces) {
+  for (uint32_t face = 0; face < faces; ++face) {
     if (!r.has(8)) return fail("cut short in a face");
     const bool keep = r.u32() == static_cast<uint32_t>(script) && !found;
     found = found || keep;
-    for (uint32_t n = r.u32(); n > 0; --n) {
-      if (!r.has(6)) return fail("cut short in the cell sizes");
+    const uint32_t cells = r.u32();
+    if (!fits(cells, 6)) return fail("a face says " + std::to_string(cells) + " cell sizes, more than the file holds");
+    std::set<int> sizes;
+    for (uint32_t n = cells; n > 0; --n) {
       int ppem = static_cast<int>(r.u16());
       Cell c;
       c.ascent = static_cast<int>(r.u16());
       c.descent = static_cast<int>(r.u16());
+      if (ppem == 0) return fail("a cell size of 0 pixels");
+      sizes.insert(ppem);
       if (!keep) continue;
       b->cells_[ppem] = c;
       b->largestPpem_ = std::max(b->largestPpem_, ppem);
     }
-    if (keep && b->cells_.empty()) return fail("no sizes");
+    if (sizes.empty()) return fail("a face with no sizes");
 
-    if (!r.has(4)) return fail("cut short");
-    for (uint32_t n = r.u32(); n > 0; --n) {
+    if (!r.has(4)) return fail("cut short before a face's glyphs");
+    const uint32_t glyphs = r.u32();
+    if (!fits(glyphs, 16)) return fail("a face says " + std::to_string(glyphs) + " glyphs, more than the file holds");
+    for (uint32_t n = glyphs; n > 0; --n) {
       if (!r.has(16)) return fail("cut short in the glyphs");
       char32_t cp = r.u32();
       int ppem = static_cast<int>(r.u16());
@@ -244,13 +268,19 @@ std::unique_ptr<GlyphFileBackend> GlyphFileBackend::Read(std::string bytes, std:
       e.rows = static_cast<int>(r.u16());
       e.advance = static_cast<int>(r.u16());
       e.offset = r.pos();
-      size_t ink = (static_cast<size_t>(e.width) * static_cast<size_t>(e.rows) + 7) / 8;
-      if (!r.has(ink)) return fail("cut short in a glyph");
-      r.skip(ink);
+      const uint64_t ink = (uint64_t(e.width) * uint64_t(e.rows) + 7) / 8;
+      if (ink > r.left())
+        return fail("a glyph of " + std::to_string(e.width) + " x " + std::to_string(e.rows) +
+                    " pixels, more than the file holds");
+      r.skip(static_cast<size_t>(ink));
+      // The game encodes a text before it draws it: a character with a
+      // glyph and no code would stop the text that holds it.
+      if (!b->toCodePage_.count(cp)) return fail("the code page lacks U+" + Hex(cp) + ", which has glyphs");
+      if (!sizes.count(ppem)) return fail("a glyph of " + std::to_string(ppem) + " pixels, a size with no cell box");
       if (keep) b->glyphs_[key(cp, ppem)] = e;
     }
   }
-  if (r.has(1)) return fail("trailing bytes");
+  if (r.left() > 0) return fail("trailing bytes after the last face");
   if (!found) return fail(script == Script::Latin ? "no Latin face" : "no Japanese face");
   return b;
 }

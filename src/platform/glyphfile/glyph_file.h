@@ -27,12 +27,18 @@
 
 namespace platform {
 
+// The name the hosts give the glyph file.
+constexpr const char kGlyphFileName[] = "gorimon.glyphs";
+
 class GlyphFileBackend : public TextBackend {
  public:
-  // The face of `script` in a glyph file; nullptr and a message in `error`
-  // when `bytes` are not a glyph file or hold no such face.
-  static std::unique_ptr<GlyphFileBackend> Read(std::string bytes, std::string* error,
-                                                Script script = Script::Japanese);
+  // The face of `script` in a glyph file. A file that is cut short, says
+  // sizes or counts it cannot hold, or does not agree with itself (a glyph
+  // with no code or no cell box), or holds no such face, gives nullptr and
+  // "`name` is damaged: what; rebuild or reinstall" in `error`: every
+  // size and offset that is kept has been checked.
+  static std::unique_ptr<GlyphFileBackend> Read(std::string bytes, std::string* error, Script script = Script::Japanese,
+                                                const std::string& name = kGlyphFileName);
 
   Glyph render(char32_t cp, int ppem, bool bold) override;
   int ascent(int ppem) const override;
