@@ -320,6 +320,7 @@ try {
   const lacks = glyphs.readUInt32LE(faceCount - 4).toString(16).toUpperCase();
   for (const [bytes, what] of [[zero, 'a cell size of 0 pixels'], [fewer, `the code page lacks U+${lacks}, which has glyphs`]]) {
     const page = await browser.newPage();
+    await page.setBypassServiceWorker(true);  // its cache would answer with the sound file
     await page.setRequestInterception(true);
     page.on('request', (r) => (r.url().endsWith('/gorimon.glyphs')
       ? r.respond({ status: 200, contentType: 'application/octet-stream', body: bytes }) : r.continue()));
