@@ -4,6 +4,7 @@
 #   window_record_test.sh GAME TOOLS record    a game played by typed keys, recorded; its replay gives the live trace
 #   window_record_test.sh GAME TOOLS load      the same with two CPU-heavy jobs beside it
 #   window_record_test.sh GAME TOOLS kill      SIGKILL mid-play: the recording so far replays to the trace so far
+#   window_record_test.sh GAME TOOLS full      a full disk under the recording and the trace: said once each, the game goes on
 #   window_record_test.sh GAME TOOLS lost      the X server killed, the client xkill-ed, the connection cut
 #   window_record_test.sh GAME TOOLS slowsave  a signal while a slow disk saves the high score
 #   window_record_test.sh GAME TOOLS early     quit signals from the first milliseconds on
@@ -149,6 +150,22 @@ case $mode in
     n=$(wc -l <replay.jsonl)
     head -n "$n" live.jsonl | cmp -s - replay.jsonl || no "the replay is not the start of the live trace"
     grep -q '"score":10' replay.jsonl || no "the replay misses the points scored"
+    ;;
+  full)
+    # /dev/full takes nothing: each output says so once, and the game plays
+    # on to its points and keeps its high score.
+    start --record /dev/full --trace /dev/full || exit 1
+    until grep -q "cannot write the trace" game.err && grep -q "cannot write the recording" game.err; do
+      kill -0 "$game" 2>/dev/null || { no "the game ended: $(cat game.err)"; break; }
+      sleep 0.1
+    done
+    "$tools/x11_close" "$wid"
+    ends
+    [ "$status" = 0 ] || no "exit status $status: $(cat game.err)"
+    [ "$(grep -c 'cannot write the recording /dev/full: No space left on device' game.err)" = 1 ] &&
+      [ "$(grep -c 'cannot write the trace /dev/full: No space left on device' game.err)" = 1 ] &&
+      [ "$(wc -l <game.err)" = 2 ] || no "want one line for each output: $(cat game.err)"
+    [ -s state/gorimon/last-game.txt ] || no "the last game is not kept"
     ;;
   lost)
     # The display gone in three ways, each with points not yet saved.
