@@ -26,10 +26,13 @@ using platform::Surface;
 
 namespace {
 
-// A face of the glyph file this build made; each test gets its own backend.
-GlyphFileBackend* OpenBuiltGlyphs(std::unique_ptr<Font>* font, Script script = Script::Japanese) {
+// A face of the glyph file this build made (both languages, or the page's
+// file of one); each test gets its own backend.
+GlyphFileBackend* OpenBuiltGlyphs(std::unique_ptr<Font>* font, Script script = Script::Japanese,
+                                  const char* language = nullptr) {
   std::string error;
-  auto backend = GlyphFileBackend::Read(Slurp(GORIMON_GLYPH_FILE), &error, script);
+  const std::string file = language ? std::string(GORIMON_GLYPH_DIR "/gorimon-") + language + ".glyphs" : GORIMON_GLYPH_FILE;
+  auto backend = GlyphFileBackend::Read(Slurp(file), &error, script);
   if (!backend) {
     ADD_FAILURE() << error;
     return nullptr;
@@ -151,19 +154,32 @@ TEST(GlyphFile, BrokenFilesAreRefusedWithAMessage) {
   EXPECT_TRUE(GlyphFileBackend::Read(one, &error, Script::Japanese)) << error;
   EXPECT_FALSE(GlyphFileBackend::Read(one, &error, Script::Latin));
   EXPECT_NE(error.find("no Latin face"), std::string::npos) << error;
+  // Its last byte is the glyph's last row of ink: a column past the glyph.
+  std::string damaged = one;
+  damaged.back() = '\xFE';
+  EXPECT_FALSE(GlyphFileBackend::Read(damaged, &error, Script::Japanese));
+  EXPECT_NE(error.find("ink is damaged"), std::string::npos) << error;
 }
 
 // Whole games through both backends side by side, in every language: the
-// pictures agree all along, and no glyph is ever missing from the file.
+// pictures agree all along, and no glyph is ever missing from the file the
+// page fetches for that language (which holds no Latin face for Japanese).
 TEST(GlyphFile, WholeGamesDrawTheSameAndFindEveryGlyph) {
-  std::unique_ptr<Font> japanese, latin;
-  GlyphFileBackend* japaneseBackend = OpenBuiltGlyphs(&japanese, Script::Japanese);
-  GlyphFileBackend* latinBackend = OpenBuiltGlyphs(&latin, Script::Latin);
-  ASSERT_TRUE(japaneseBackend && latinBackend);
   gorimon::test::RecordingSound s1, s2;
   auto noShot = [](const Surface&, const std::string&, std::string*) { return true; };
   for (Language language : {Language::Japanese, Language::English}) {
     const char* tag = gorimon::LanguageTag(language);
+    std::unique_ptr<Font> japanese, latin;
+    GlyphFileBackend* japaneseBackend = OpenBuiltGlyphs(&japanese, Script::Japanese, tag);
+    GlyphFileBackend* latinBackend = nullptr;
+    if (language == Language::English) {
+      latinBackend = OpenBuiltGlyphs(&latin, Script::Latin, tag);
+      ASSERT_TRUE(latinBackend);
+    } else {
+      std::string error;
+      EXPECT_FALSE(GlyphFileBackend::Read(Slurp(std::string(GORIMON_GLYPH_DIR "/gorimon-ja.glyphs")), &error, Script::Latin));
+    }
+    ASSERT_TRUE(japaneseBackend);
     for (const char* name : {"bot-day7", "tutorial-wrap", "pause", "focus", "gameover"}) {
       std::ifstream in(std::string(GORIMON_SOURCE_DIR) + "/tests/golden/" + name + ".txt");
       std::vector<gorimon::ScriptLine> script;
@@ -186,7 +202,9 @@ TEST(GlyphFile, WholeGamesDrawTheSameAndFindEveryGlyph) {
     gorimon::ReplaySession b(*japanese, s2, nullptr, language, latin.get());
     gorimon::test::RecordBotGame(b, 20 * 60 * 1000);
     EXPECT_GE(b.form().day, 4) << tag;
+    EXPECT_EQ(japaneseBackend->missing(), 0) << tag;
+    if (latinBackend) {
+      EXPECT_EQ(latinBackend->missing(), 0) << tag;
+    }
   }
-  EXPECT_EQ(japaneseBackend->missing(), 0);
-  EXPECT_EQ(latinBackend->missing(), 0);
 }

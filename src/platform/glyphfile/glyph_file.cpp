@@ -1,6 +1,7 @@
 #include "platform/glyphfile/glyph_file.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -9,7 +10,8 @@ namespace platform {
 
 namespace {
 
-constexpr char kMagic[8] = {'G', 'R', 'M', 'G', 'L', 'Y', 'F', '2'};
+constexpr char kMagic[8] = {'G', 'R', 'M', 'G', 'L', 'Y', 'F', '3'};
+constexpr uint8_t kStepsFromAbove = 0xFF;
 
 bool IsLeadByte(unsigned b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
@@ -113,6 +115,52 @@ static void ClearInk(Glyph& g) {
   g.bits.assign(static_cast<size_t>(g.pitch) * static_cast<size_t>(g.rows), 0);
 }
 
+// A glyph's ink as the file keeps it (see glyph_file.h).
+static std::string EncodeInk(const Glyph& g) {
+  if (g.width >= kStepsFromAbove - 1) throw std::length_error("a glyph too wide for a glyph file");
+  std::string out;
+  std::vector<int> above, edges;
+  for (int y = 0; y < g.rows; ++y) {
+    edges.clear();
+    bool on = false;
+    for (int x = 0; x <= g.width; ++x)
+      if ((x < g.width && InkAt(g, x, y)) != on) {
+        edges.push_back(x);
+        on = !on;
+      }
+    bool steps = y > 0 && !edges.empty() && edges.size() == above.size();
+    for (size_t i = 0; steps && i < edges.size(); ++i) steps = std::abs(edges[i] - above[i]) <= 127;
+    out += static_cast<char>(steps ? kStepsFromAbove : edges.size());
+    for (size_t i = 0; i < edges.size(); ++i)
+      out += static_cast<char>(steps ? static_cast<uint8_t>(static_cast<int8_t>(edges[i] - above[i])) : edges[i]);
+    above.swap(edges);
+  }
+  return out;
+}
+
+// Reads a glyph's ink into `g` (already cleared to its size), or only checks
+// it when `g` is null; false when it is damaged.
+static bool DecodeInk(const uint8_t* p, size_t n, int width, int rows, Glyph* g) {
+  size_t i = 0;
+  std::vector<int> above, edges;
+  for (int y = 0; y < rows; ++y) {
+    if (i >= n) return false;
+    const uint8_t count = p[i++];
+    const size_t size = count == kStepsFromAbove ? above.size() : count;
+    if (size % 2 != 0 || n - i < size) return false;
+    edges.resize(size);
+    for (size_t k = 0; k < size; ++k, ++i)
+      edges[k] = count == kStepsFromAbove ? above[k] + static_cast<int8_t>(p[i]) : p[i];
+    for (size_t k = 0; k < size; ++k)
+      if (edges[k] < 0 || edges[k] > width || (k > 0 && edges[k] <= edges[k - 1])) return false;
+    if (g)
+      for (size_t k = 0; k < size; k += 2)
+        for (int x = edges[k]; x < edges[k + 1]; ++x) SetInk(*g, x, y);
+    above.swap(edges);
+  }
+  return i == n;
+}
+
 // The one-pixel overstrike, as the FreeType backend makes it.
 Glyph Embolden(const Glyph& g) {
   Glyph b = g;
@@ -181,11 +229,9 @@ std::string MakeGlyphFile(const std::vector<GlyphFace>& faces) {
       w.u16(static_cast<unsigned>(g.width));
       w.u16(static_cast<unsigned>(g.rows));
       w.u16(static_cast<unsigned>(g.advance));
-      std::string ink((static_cast<size_t>(g.width) * static_cast<size_t>(g.rows) + 7) / 8, '\0');
-      for (int y = 0, i = 0; y < g.rows; ++y)
-        for (int x = 0; x < g.width; ++x, ++i)
-          if (InkAt(g, x, y))
-            ink[static_cast<size_t>(i / 8)] = static_cast<char>(ink[static_cast<size_t>(i / 8)] | (0x80 >> (i % 8)));
+      const std::string ink = EncodeInk(g);
+      if (ink.size() > 0xFFFF) throw std::length_error("a glyph too large for a glyph file");
+      w.u16(static_cast<unsigned>(ink.size()));
       w.out += ink;
     }
   }
@@ -234,7 +280,7 @@ std::unique_ptr<GlyphFileBackend> GlyphFileBackend::Read(std::string bytes, std:
 
     if (!r.has(4)) return fail("cut short");
     for (uint32_t n = r.u32(); n > 0; --n) {
-      if (!r.has(16)) return fail("cut short in the glyphs");
+      if (!r.has(18)) return fail("cut short in the glyphs");
       char32_t cp = r.u32();
       int ppem = static_cast<int>(r.u16());
       Entry e;
@@ -243,10 +289,12 @@ std::unique_ptr<GlyphFileBackend> GlyphFileBackend::Read(std::string bytes, std:
       e.width = static_cast<int>(r.u16());
       e.rows = static_cast<int>(r.u16());
       e.advance = static_cast<int>(r.u16());
+      e.size = r.u16();
       e.offset = r.pos();
-      size_t ink = (static_cast<size_t>(e.width) * static_cast<size_t>(e.rows) + 7) / 8;
-      if (!r.has(ink)) return fail("cut short in a glyph");
-      r.skip(ink);
+      if (!r.has(e.size)) return fail("cut short in a glyph");
+      if (!DecodeInk(reinterpret_cast<const uint8_t*>(b->bytes_.data() + e.offset), e.size, e.width, e.rows, nullptr))
+        return fail("a glyph's ink is damaged");
+      r.skip(e.size);
       if (keep) b->glyphs_[key(cp, ppem)] = e;
     }
   }
@@ -282,10 +330,7 @@ Glyph GlyphFileBackend::render(char32_t cp, int ppem, bool bold) {
   g.rows = e.rows;
   g.advance = e.advance;
   ClearInk(g);
-  const auto* ink = reinterpret_cast<const uint8_t*>(bytes_.data() + e.offset);
-  for (int y = 0, i = 0; y < g.rows; ++y)
-    for (int x = 0; x < g.width; ++x, ++i)
-      if ((ink[i / 8] >> (7 - i % 8)) & 1) SetInk(g, x, y);
+  DecodeInk(reinterpret_cast<const uint8_t*>(bytes_.data() + e.offset), e.size, e.width, e.rows, &g);  // checked by Read
   return bold ? Embolden(g) : g;
 }
 
