@@ -2,7 +2,7 @@
 #   make run    install what is missing, build the game, start it
 #   make test   install what is missing (test tools too), build, run every test
 #   make web    install what is missing, build the browser version into build-web/site
-#   make serve  make web, then serve it on http://127.0.0.1:8000/
+#   make serve  make web, then serve it on http://127.0.0.1:8000/ (PORT=N for another)
 # and one makes the Debian package:
 #   make deb    $(DEB_BUILD)/gorimon_VERSION_ARCH.deb
 
@@ -25,7 +25,7 @@ TEST_PACKAGES := $(DEB_PACKAGES) libgtest-dev libbenchmark-dev xvfb xdotool imag
 PROFILE_PACKAGES := $(TEST_PACKAGES) valgrind
 # The browser build: Debian's emscripten, whose emcc needs Debian's acorn
 # (found through NODE_PATH); it uses none of SDL, FreeType or libpng.
-WEB_PACKAGES  := emscripten node-acorn python3
+WEB_PACKAGES  := emscripten node-acorn python3 lame
 EMENV         := NODE_PATH=/usr/share/nodejs
 
 .PHONY: all run test build deps deb-deps test-deps deb bench profile fuzz fuzz-run format install clean \
@@ -91,9 +91,11 @@ web-build:
 	  -DGORIMON_GLYPH_FILE=$(CURDIR)/$(BUILD)/gorimon.glyphs -DGORIMON_ICON=$(CURDIR)/$(BUILD)/icons/32.png
 	$(EMENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 
+# Precompressed files, content types and cache headers, as a static host
+# should send them; PORT=8001 for another port.
+PORT ?= 8000
 serve: web
-	@echo "Serving $(WEB_BUILD)/site on http://127.0.0.1:8000/ (Ctrl-C stops)"
-	cd $(WEB_BUILD)/site && python3 -m http.server 8000 --bind 127.0.0.1
+	@python3 tools/serve.py $(WEB_BUILD)/site $(PORT)
 
 # Warnings are errors; the tests run in the release build and again in a
 # build with AddressSanitizer and UndefinedBehaviorSanitizer.
