@@ -126,16 +126,16 @@ profile:
 	cmake --build $(PROFILE_BUILD) -j $(JOBS) --target gorimon bench_game bot_script
 	bench/profile.sh $(PROFILE_BUILD)
 
-# The browser build's goals: the play tick under Node beside the native
-# one, page load, download size and idle CPU in headless Chromium.
+# The browser build beside the native game, their runs taking turns (RUNS,
+# 5): first frame, what the first visit downloads, the play tick under Node,
+# CPU while playing and while the title menu waits (headless Chromium, Xvfb).
 bench-web: test-deps web-deps npm-deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DGORIMON_WERROR=ON -DGORIMON_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	$(MAKE) --no-print-directory web-build
 	$(EMENV) cmake --build $(WEB_BUILD) --target tick_bench_node
-	@echo "native:"; $(BUILD)/bench/tick_bench $(BUILD)/gorimon.glyphs
-	@echo "Node:"; node $(WEB_BUILD)/tick_bench.js $(BUILD)/gorimon.glyphs
-	node bench/page_bench.mjs $(WEB_BUILD)/site
+	node bench/page_bench.mjs $(WEB_BUILD)/site $(BUILD)/gorimon $(BUILD)/bench/tick_bench $(WEB_BUILD)/tick_bench.js \
+	  $(BUILD)/gorimon.glyphs
 
 # The replay script parser under libFuzzer (clang), for FUZZ_SECONDS. Inputs
 # reach 8 KB, past the 4096-byte line limit (the target checks that).

@@ -28,7 +28,10 @@
   const LANGUAGES = { ja: '日本語', en: 'English' };
   const LANGUAGE_KEY = 'gorimon.lang';
   const params = new URLSearchParams(location.search);
-  const context = canvas.getContext('2d', { alpha: false });
+  // Desynchronized: a changed canvas goes to the screen without a copy of
+  // all of it each frame (a third of the CPU of the page while it plays, in
+  // Chromium); where the browser has no such path, the hint changes nothing.
+  const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
   const state = (window.gorimon = {
     started: false, failed: null, firstFrameMs: null, frames: 0,
     shots: {}, trace: null, replayStatus: null, replayMessage: null,
@@ -268,10 +271,6 @@
       fail('This browser cannot run WebAssembly, which the game needs. A current Firefox, Chrome, Edge or Safari can.');
       return;
     }
-    if (typeof createGorimon !== 'function') {
-      fail('The game could not be loaded (gorimon.js is missing). Reload the page to try again.');
-      return;
-    }
     let replay, language = 'ja';
     try {
       replay = replayUrl();
@@ -299,6 +298,13 @@
         state.replayStatus = status;
       },
     };
+    // gorimon.js comes after this script (whose downloads start first): it
+    // has run once the page is read.
+    if (document.readyState === 'loading') await new Promise((r) => document.addEventListener('DOMContentLoaded', r, { once: true }));
+    if (typeof createGorimon !== 'function') {
+      fail('The game could not be loaded (gorimon.js is missing). Reload the page to try again.');
+      return;
+    }
     let glyphs, script;
     try {
       [module, glyphs, script] = await Promise.all([wasm.then((compiled) => instantiate(compiled, settings)), glyphsLoading, scriptLoading]);

@@ -141,14 +141,15 @@ static std::string EncodeInk(const Glyph& g) {
 // Reads a glyph's ink into `g` (already cleared to its size), or only checks
 // it when `g` is null; false when it is damaged.
 static bool DecodeInk(const uint8_t* p, size_t n, int width, int rows, Glyph* g) {
-  size_t i = 0;
-  std::vector<int> above, edges;
+  size_t i = 0, aboveSize = 0;
+  int rowsOfEdges[2][kStepsFromAbove];  // this row's and the one above, taking turns
   for (int y = 0; y < rows; ++y) {
+    int* edges = rowsOfEdges[y % 2];
+    const int* above = rowsOfEdges[(y + 1) % 2];
     if (i >= n) return false;
     const uint8_t count = p[i++];
-    const size_t size = count == kStepsFromAbove ? above.size() : count;
+    const size_t size = count == kStepsFromAbove ? aboveSize : count;
     if (size % 2 != 0 || n - i < size) return false;
-    edges.resize(size);
     for (size_t k = 0; k < size; ++k, ++i)
       edges[k] = count == kStepsFromAbove ? above[k] + static_cast<int8_t>(p[i]) : p[i];
     for (size_t k = 0; k < size; ++k)
@@ -156,7 +157,7 @@ static bool DecodeInk(const uint8_t* p, size_t n, int width, int rows, Glyph* g)
     if (g)
       for (size_t k = 0; k < size; k += 2)
         for (int x = edges[k]; x < edges[k + 1]; ++x) SetInk(*g, x, y);
-    above.swap(edges);
+    aboveSize = size;
   }
   return i == n;
 }
