@@ -190,18 +190,19 @@ async function pageCpu(browser, origin, profile) {
   return { idleAbove: title - empty, empty, title, playing, frames };
 }
 
+// [wall clock, CPU time] of one play tick, in µs.
 function tick(command, args) {
   const out = execFileSync(command, args).toString();
-  const m = out.match(/one play tick: ([\d.]+) us/);
+  const m = out.match(/one play tick: ([\d.]+) us.*CPU time ([\d.]+) us/);
   if (!m) throw new Error(out);
-  return Number(m[1]);
+  return [Number(m[1]), Number(m[2])];
 }
 
 const server = await startServer();
 const xvfb = await startXvfb();
 const { browser, close } = await launch();
 const profile = (await browser.process()).spawnargs.find((a) => a.startsWith('--user-data-dir=')).split('=')[1];
-const rows = { first: [], firstNative: [], tickNode: [], tickNative: [], idle: [], idleNative: [], play: [], playNative: [], frames: [] };
+const rows = { first: [], firstNative: [], tickNode: [], tickNative: [], cpuNode: [], cpuNative: [], idle: [], idleNative: [], play: [], playNative: [], frames: [] };
 let files = null;
 try {
   await pageLoad(browser, server.origin);  // Chromium's own first start is no page's
@@ -212,8 +213,12 @@ try {
     files = load.files;
   }
   for (let i = 0; i < runs; i++) {
-    rows.tickNative.push(tick(tickNative, [glyphs]));
-    rows.tickNode.push(tick('node', [tickNode, glyphs]));
+    const [native, nativeCpu] = tick(tickNative, [glyphs]);
+    const [node, nodeCpu] = tick('node', [tickNode, glyphs]);
+    rows.tickNative.push(native);
+    rows.cpuNative.push(nativeCpu);
+    rows.tickNode.push(node);
+    rows.cpuNode.push(nodeCpu);
   }
   for (let i = 0; i < runs; i++) {
     const [idle, playing] = await nativeCpu(xvfb);
@@ -239,7 +244,8 @@ const row = (what, page, native, unit, d = 1) =>
   console.log(what.padEnd(52) + `${f(median(page), d)} ${unit}`.padStart(12) + `${f(median(native), d)} ${unit}`.padStart(12) +
     f(pairRatio(page, native), 2).padStart(15));
 row('first frame after navigation / launch', rows.first, rows.firstNative, 'ms', 0);
-row('one play tick (Node / native)', rows.tickNode, rows.tickNative, 'us', 2);
+row('one play tick (Node / native), wall clock', rows.tickNode, rows.tickNative, 'us', 2);
+row('one play tick (Node / native), CPU time', rows.cpuNode, rows.cpuNative, 'us', 2);
 row('CPU playing, 20 s, keys held (% of a core)', rows.play, rows.playNative, '%', 2);
 console.log('what'.padEnd(52) + 'page'.padStart(12) + 'native'.padStart(12));
 console.log('CPU at the waiting title menu, 10 s (% of a core)'.padEnd(52) + `${f(median(rows.idle), 2)} %`.padStart(12) +
