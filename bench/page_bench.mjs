@@ -193,9 +193,9 @@ async function pageCpu(browser, origin, profile) {
 // [wall clock, CPU time] of one play tick, in µs.
 function tick(command, args) {
   const out = execFileSync(command, args).toString();
-  const m = out.match(/one play tick: ([\d.]+) us.*CPU time ([\d.]+) us/);
+  const m = out.match(/one play tick: ([\d.]+) us(?:.*CPU time ([\d.]+) us)?/);
   if (!m) throw new Error(out);
-  return [Number(m[1]), Number(m[2])];
+  return [Number(m[1]), m[2] === undefined ? NaN : Number(m[2])];  // an older tick_bench tells no CPU time
 }
 
 const server = await startServer();

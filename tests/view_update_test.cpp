@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -21,9 +20,12 @@ using platform::Surface;
 
 namespace {
 
-bool SamePixels(const Surface& a, const Surface& b) {
-  return a.width() == b.width() && a.height() == b.height() &&
-         std::memcmp(a.pixels(), b.pixels(), sizeof(platform::Colour) * a.width() * a.height()) == 0;
+// The same picture; an opaque view's top bytes are all 0xFF.
+bool SamePixels(const Surface& view, const Surface& composed, bool opaque) {
+  if (view.width() != composed.width() || view.height() != composed.height()) return false;
+  for (int i = 0; i < view.width() * view.height(); ++i)
+    if (view.pixels()[i] != (composed.pixels()[i] | (opaque ? 0xFF000000u : 0))) return false;
+  return true;
 }
 
 int64_t Area(const std::vector<Rect>& rects) {
@@ -62,21 +64,23 @@ TEST(ViewUpdate, DamageIsTheTouchedTilesInFewRectangles) {
 }
 
 // Whole games, in both languages, updated after every handler as a host
-// presents: the kept picture equals the freshly composed one every time,
-// play sends a small part of the picture, and a second update right after
-// one sends nothing.
+// presents: the kept picture (opaque, as the page keeps it, in every other
+// game) equals the freshly composed one every time, play sends a small part
+// of the picture, and a second update right after one sends nothing.
 TEST(ViewUpdate, KeptPictureIsTheWindowsAfterEveryTick) {
   static std::unique_ptr<platform::Font> latin = platform::OpenSystemFont(platform::Script::Latin);
   auto noShot = [](const Surface&, const std::string&, std::string*) { return true; };
+  bool opaque = false;
   for (Language language : {Language::Japanese, Language::English}) {
     for (const char* name : {"bot-day7", "gameover", "pause", "tutorial-wrap"}) {
+      opaque = !opaque;
       std::ifstream in(std::string(GORIMON_SOURCE_DIR) + "/tests/golden/" + name + ".txt");
       std::vector<gorimon::ScriptLine> script;
       gorimon::ScriptError error;
       ASSERT_TRUE(gorimon::ParseScript(in, &script, &error)) << name << ":" << error.lineNumber;
       gorimon::test::RecordingSound sound;
       gorimon::ReplaySession session(gorimon::test::SharedFont(), sound, nullptr, language, latin.get());
-      ViewUpdate update;
+      ViewUpdate update(opaque);
       Surface composed;
       int handlers = 0, differ = 0, labelled = 0, playing = 0, again = 0;
       int64_t sent = 0;
@@ -91,12 +95,12 @@ TEST(ViewUpdate, KeptPictureIsTheWindowsAfterEveryTick) {
         labelled += f.Label1.Visible;
         again += !update.update(f).empty();
         gorimon::ComposeView(f, composed);
-        differ += !SamePixels(update.view(), composed);
+        differ += !SamePixels(update.view(), composed, opaque);
         ++handlers;
       };
       std::ostringstream err;
       ASSERT_EQ(gorimon::RunScript(session, script, noShot, err), 0) << err.str();
-      EXPECT_EQ(differ, 0) << name << ": pictures that differ, of " << handlers;
+      EXPECT_EQ(differ, 0) << name << (opaque ? " (opaque)" : "") << ": pictures that differ, of " << handlers;
       EXPECT_EQ(again, 0) << name;
       if (std::string(name) == "bot-day7") {
         EXPECT_GT(labelled, 0) << "the label shows in " << name;

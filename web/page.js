@@ -4,10 +4,11 @@
 // connected, toggles fullscreen and switches the language. Keys, focus,
 // timers and the high score are the page host's (src/host/page_host.cpp).
 //
-// Loading asks for everything at once (index.html preloads the
-// WebAssembly): the module compiles while it downloads, the glyphs of the
-// language shown come beside it, and the cues, which the first picture does
-// not need, come last and are decoded once the game runs.
+// Loading asks for what the first picture needs at once (index.html
+// preloads the WebAssembly and the scripts): the module compiles while it
+// downloads, the glyphs of the language shown come beside it; the cues are
+// asked for once the first picture is up (no cue plays before a key is
+// pressed).
 //
 // The language: index.html?lang=en (or ja), else the one chosen last in
 // this browser, else Japanese; a choice is remembered in localStorage.
@@ -128,14 +129,14 @@
     else if (document.documentElement.requestFullscreen) document.documentElement.requestFullscreen().catch(() => {});
   }
 
-  // Sound: the cues are fetched after the rest and decoded once, offline,
-  // when the game runs; they play only after the first key press or click,
-  // when the browser allows it. One voice.
+  // Sound: the cues are fetched once the game runs and decoded once,
+  // offline; they play only after the first key press or click, when the
+  // browser allows it. One voice.
   const cues = new Map();
   let audio = null, voice = null;
   function fetchCues() {
     return CUES.map((name) => {
-      const bytes = fetch(name.replace(/\.wav$/, '.mp3'), { priority: 'low' })
+      const bytes = fetch(name.replace(/\.wav$/, '.mp3'))
         .then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(new Error(r.status))));
       bytes.catch(() => {});  // a missing cue stays silent
       return [name, bytes];
@@ -282,7 +283,6 @@
     const wasm = compileWasm();
     const glyphsLoading = fetchBytes('gorimon-' + language + '.glyphs');
     const scriptLoading = replay ? fetchBytes(replay.href) : null;
-    const fetchedCues = replay ? [] : fetchCues();
     const settings = {
       printErr: (text) => console.warn(text),
       onAbort: (what) => fail('The game stopped: ' + what),
@@ -355,7 +355,8 @@
     canvas.addEventListener('contextrestored', () => module._page_redraw());
     showLanguageSwitch(language);
     module._page_play();
-    decodeCues(fetchedCues);
+    // Only now: asked for with the rest, they made the first frame later.
+    decodeCues(fetchCues());
   }
 
   fit();

@@ -69,19 +69,28 @@ const std::vector<platform::Rect>& ViewUpdate::update(TForm1& form, bool whole) 
   rects_ = whole ? std::vector<platform::Rect>{{0, 0, kViewWidth, kViewHeight}} : Damage(canvas, kViewWidth, kViewHeight);
   canvas.clearDamage();
   const LabelState label = Label(form);
+  bool drawLabel = false;
   if (!(label == label_)) {
     rects_.push_back(label_.box);  // where it was: the picture under it comes back
     rects_.push_back(label.box);
     label_ = label;
+    drawLabel = true;
   } else if (!Empty(label.box) &&
              std::any_of(rects_.begin(), rects_.end(), [&](const platform::Rect& r) { return Overlap(r, label.box); })) {
     rects_.push_back(label.box);  // drawn afresh over what changed under it
+    drawLabel = true;
   }
   rects_.erase(std::remove_if(rects_.begin(), rects_.end(), Empty), rects_.end());
   for (const platform::Rect& r : rects_) view_.blit(canvas, r, r, platform::Rop::Copy);
   const platform::Label& l = form.Label1;
-  if (l.Visible && !rects_.empty())
+  if (l.Visible && drawLabel)
     form.FontFor(l.Caption).drawPixels(view_, l.Left, l.Top, l.PixelHeight, true, l.TextColour, l.Caption);
+  if (opaque_)
+    for (const platform::Rect& r : rects_)
+      for (int y = r.top; y < r.bottom; ++y) {
+        platform::Colour* p = view_.pixels() + static_cast<size_t>(y) * kViewWidth;
+        for (int x = r.left; x < r.right; ++x) p[x] |= 0xFF000000u;
+      }
   view_.clearDamage();
   return rects_;
 }

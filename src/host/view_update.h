@@ -14,6 +14,11 @@ namespace gorimon {
 
 class ViewUpdate {
  public:
+  // `opaque`: the view's pixels carry 0xFF in their top byte, so that the
+  // view is also an RGBA picture (R, G, B, opaque in memory), what a browser
+  // canvas takes as it is.
+  explicit ViewUpdate(bool opaque = false) : opaque_(opaque) {}
+
   // Brings view() up to date with the form and returns the rectangles that
   // changed (none: nothing to present); `whole` redraws all of it. Clears
   // the display surface's damage.
@@ -36,6 +41,7 @@ class ViewUpdate {
   };
   static LabelState Label(TForm1& form);
 
+  bool opaque_;
   platform::Surface view_{kViewWidth, kViewHeight};
   LabelState label_;
   std::vector<platform::Rect> rects_;

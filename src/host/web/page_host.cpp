@@ -47,27 +47,17 @@ class PageSound : public platform::Sound {
 
 // Puts the picture on the canvas: only the rectangles that changed (the
 // 16 x 16 tiles drawn on, the floating label), as the window host sends them.
-// The canvas reads the RGBA copy in place, through an ImageData on the
-// module's memory; the surface's 0x00BBGGRR is already R, G, B in memory,
-// and the canvas wants the fourth byte opaque.
+// The canvas reads the picture in place, through an ImageData on the
+// module's memory: an opaque view (R, G, B, 0xFF in memory).
 class Canvas {
  public:
   void show(const platform::Surface& view, const std::vector<platform::Rect>& rects) {
     rects_.clear();
-    for (const platform::Rect& r : rects) {
-      for (int y = r.top; y < r.bottom; ++y) {
-        const platform::Colour* p = view.pixels() + static_cast<size_t>(y) * kViewWidth;
-        uint32_t* q = rgba_.data() + static_cast<size_t>(y) * kViewWidth;
-        for (int x = r.left; x < r.right; ++x) q[x] = p[x] | 0xFF000000u;
-      }
-      rects_.insert(rects_.end(), {r.left, r.top, r.right - r.left, r.bottom - r.top});
-    }
-    if (!rects.empty()) gorimon_present(rgba_.data(), rects_.data(), static_cast<int>(rects.size()));
+    for (const platform::Rect& r : rects) rects_.insert(rects_.end(), {r.left, r.top, r.right - r.left, r.bottom - r.top});
+    if (!rects.empty()) gorimon_present(view.pixels(), rects_.data(), static_cast<int>(rects.size()));
   }
-  void showAll(const platform::Surface& view) { show(view, {{0, 0, kViewWidth, kViewHeight}}); }
 
  private:
-  std::vector<uint32_t> rgba_ = std::vector<uint32_t>(kViewWidth * kViewHeight);
   std::vector<int32_t> rects_;  // x, y, width, height
 };
 
@@ -85,7 +75,7 @@ struct Page {
   std::optional<HighScoreKeeper> keeper;
   PagePad pad;
   Canvas canvas;
-  ViewUpdate update;
+  ViewUpdate update{true};
   bool redraw = false;  // the canvas lost what it showed
   double start = 0;
   long timeout = 0;
@@ -285,13 +275,20 @@ EMSCRIPTEN_KEEPALIVE void page_replay(const char* scriptText) {
   std::ostringstream trace, err;
   platform::SilentSound silent;
   ReplaySession session(*page->font, silent, &trace, page->language, page->latinFont.get());
-  auto shot = [](const platform::Surface& view, const std::string& path, std::string*) {
-    page->canvas.showAll(view);
+  // What the window shows, opaque, all of it.
+  auto showAll = [](const platform::Surface& view) {
+    static platform::Surface opaque;
+    opaque = view;
+    for (int i = 0; i < kViewWidth * kViewHeight; ++i) opaque.pixels()[i] |= 0xFF000000u;
+    page->canvas.show(opaque, {{0, 0, kViewWidth, kViewHeight}});
+  };
+  auto shot = [&](const platform::Surface& view, const std::string& path, std::string*) {
+    showAll(view);
     gorimon_shot(path.c_str());
     return true;
   };
   int status = RunScript(session, script, shot, err);
-  page->canvas.showAll(session.view());
+  showAll(session.view());
   gorimon_set_title(session.form().Caption.c_str());
   gorimon_replay_done(trace.str().c_str(), status, err.str().c_str());
 }
