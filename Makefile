@@ -2,7 +2,7 @@
 #   make run    install what is missing, build the game, start it
 #   make test   install what is missing (test tools too), build, run every test
 #   make web    install what is missing, build the browser version into build-web/site
-#   make serve  make web, then serve it on http://127.0.0.1:8000/
+#   make serve  make web, then serve it on http://127.0.0.1:8000/ (PORT=N for another)
 # and one makes the Debian packages from debian/ (dpkg-buildpackage):
 #   make deb    $(DEB_BUILD)/gorimon_VERSION_ARCH.deb, and the source package beside it
 
@@ -26,7 +26,7 @@ TEST_PACKAGES := $(DEB_PACKAGES) lintian strace libgtest-dev libbenchmark-dev xv
 PROFILE_PACKAGES := $(TEST_PACKAGES) valgrind
 # The browser build: Debian's emscripten, whose emcc needs Debian's acorn
 # (found through NODE_PATH); it uses none of SDL, FreeType or libpng.
-WEB_PACKAGES  := emscripten node-acorn python3
+WEB_PACKAGES  := emscripten node-acorn python3 lame
 EMENV         := NODE_PATH=/usr/share/nodejs
 
 .PHONY: all run test build deps deb-deps test-deps deb deb-build bench profile fuzz fuzz-run format install clean \
@@ -92,9 +92,11 @@ web-build:
 	  -DGORIMON_GLYPH_FILE=$(CURDIR)/$(BUILD)/gorimon.glyphs -DGORIMON_ICON=$(CURDIR)/$(BUILD)/icons/32.png
 	$(EMENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 
+# Precompressed files, content types and cache headers, as a static host
+# should send them; PORT=8001 for another port.
+PORT ?= 8000
 serve: web
-	@echo "Serving $(WEB_BUILD)/site on http://127.0.0.1:8000/ (Ctrl-C stops)"
-	cd $(WEB_BUILD)/site && python3 -m http.server 8000 --bind 127.0.0.1
+	@python3 tools/serve.py $(WEB_BUILD)/site $(PORT)
 
 # Warnings are errors; the tests run in the release build and again in a
 # build with AddressSanitizer and UndefinedBehaviorSanitizer.
@@ -128,16 +130,16 @@ profile:
 	cmake --build $(PROFILE_BUILD) -j $(JOBS) --target gorimon bench_game bot_script
 	bench/profile.sh $(PROFILE_BUILD)
 
-# The browser build's goals: the play tick under Node beside the native
-# one, page load, download size and idle CPU in headless Chromium.
+# The browser build beside the native game, their runs taking turns (RUNS,
+# 5): first frame, what the first visit downloads, the play tick under Node,
+# CPU while playing and while the title menu waits (headless Chromium, Xvfb).
 bench-web: test-deps web-deps npm-deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DGORIMON_WERROR=ON -DGORIMON_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	$(MAKE) --no-print-directory web-build
 	$(EMENV) cmake --build $(WEB_BUILD) --target tick_bench_node
-	@echo "native:"; $(BUILD)/bench/tick_bench $(BUILD)/gorimon.glyphs
-	@echo "Node:"; node $(WEB_BUILD)/tick_bench.js $(BUILD)/gorimon.glyphs
-	node bench/page_bench.mjs $(WEB_BUILD)/site
+	node bench/page_bench.mjs $(WEB_BUILD)/site $(BUILD)/gorimon $(BUILD)/bench/tick_bench $(WEB_BUILD)/tick_bench.js \
+	  $(BUILD)/gorimon.glyphs
 
 # The replay script parser and the glyph file reader under libFuzzer (clang),
 # for FUZZ_SECONDS. Inputs reach 8 KB, past the 4096-byte line limit (the

@@ -28,10 +28,13 @@ using platform::Surface;
 
 namespace {
 
-// A face of the glyph file this build made; each test gets its own backend.
-GlyphFileBackend* OpenBuiltGlyphs(std::unique_ptr<Font>* font, Script script = Script::Japanese) {
+// A face of the glyph file this build made (both languages, or the page's
+// file of one); each test gets its own backend.
+GlyphFileBackend* OpenBuiltGlyphs(std::unique_ptr<Font>* font, Script script = Script::Japanese,
+                                  const char* language = nullptr) {
   std::string error;
-  auto backend = GlyphFileBackend::Read(Slurp(GORIMON_GLYPH_FILE), &error, script);
+  const std::string file = language ? std::string(GORIMON_GLYPH_DIR "/gorimon-") + language + ".glyphs" : GORIMON_GLYPH_FILE;
+  auto backend = GlyphFileBackend::Read(Slurp(file), &error, script);
   if (!backend) {
     ADD_FAILURE() << error;
     return nullptr;
@@ -166,7 +169,7 @@ Layout Walk(const std::string& s) {
     at = face.firstGlyph;
     for (uint32_t g = U32At(s, face.glyphCount); g > 0; --g) {
       face.lastGlyph = at;
-      at += 16 + (U16At(s, at + 10) * U16At(s, at + 12) + 7) / 8;
+      at += 18 + U16At(s, at + 16);  // its header, then its ink of the size given last
     }
     l.faces.push_back(face);
   }
@@ -207,7 +210,7 @@ TEST(GlyphFile, DamagedFilesAreRefusedWithAMessage) {
        "the code page says " + std::to_string(U32At(good, 8)) + " entries, more than the file holds"},
       {good.substr(0, layout.faces[0].firstGlyph + 100),
        "a face says " + std::to_string(U32At(good, layout.faces[0].glyphCount)) + " glyphs, more than the file holds"},
-      {good.substr(0, last + 15), "cut short in the glyphs"},
+      {good.substr(0, last + 17), "cut short in the glyphs"},
       {good.substr(0, good.size() - 1), "a glyph of " + std::to_string(U16At(good, last + 10)) + " x " +
                                             std::to_string(U16At(good, last + 12)) +
                                             " pixels, more than the file holds"},
@@ -224,7 +227,10 @@ TEST(GlyphFile, DamagedFilesAreRefusedWithAMessage) {
                  PutU16(s, l.faces[0].firstGlyph + 10, 0xFFFF);
                  PutU16(s, l.faces[0].firstGlyph + 12, 0xFFFF);
                }),
-       "a glyph of 65535 x 65535 pixels, more than the file holds"},
+       "a glyph's ink is damaged"},
+      {Changed(good, [](std::string& s, const Layout& l) { PutU16(s, l.faces[1].lastGlyph + 16, 0xFFFF); }),
+       "a glyph of " + std::to_string(U16At(good, last + 10)) + " x " + std::to_string(U16At(good, last + 12)) +
+           " pixels, more than the file holds"},
       // Counts the file cannot hold, and so offsets past its end.
       {Changed(good, [](std::string& s, const Layout& l) { PutU32(s, l.codeCount, 0xFFFFFFFF); }),
        "the code page says 4294967295 entries, more than the file holds"},
@@ -277,19 +283,32 @@ TEST(GlyphFile, DamagedFilesAreRefusedWithAMessage) {
   EXPECT_TRUE(GlyphFileBackend::Read(twoLatin, &error, Script::Latin)) << error;
   EXPECT_FALSE(GlyphFileBackend::Read(twoLatin, &error, Script::Japanese));
   EXPECT_EQ(error, "gorimon.glyphs is damaged: no Japanese face; rebuild or reinstall");
+  // The one glyph's last byte is its last row of ink: a column past the glyph.
+  std::string damaged = one;
+  damaged.back() = '\xFE';
+  EXPECT_FALSE(GlyphFileBackend::Read(damaged, &error, Script::Japanese));
+  EXPECT_EQ(error, "gorimon.glyphs is damaged: a glyph's ink is damaged; rebuild or reinstall");
 }
 
 // Whole games through both backends side by side, in every language: the
-// pictures agree all along, and no glyph is ever missing from the file.
+// pictures agree all along, and no glyph is ever missing from the file the
+// page fetches for that language (which holds no Latin face for Japanese).
 TEST(GlyphFile, WholeGamesDrawTheSameAndFindEveryGlyph) {
-  std::unique_ptr<Font> japanese, latin;
-  GlyphFileBackend* japaneseBackend = OpenBuiltGlyphs(&japanese, Script::Japanese);
-  GlyphFileBackend* latinBackend = OpenBuiltGlyphs(&latin, Script::Latin);
-  ASSERT_TRUE(japaneseBackend && latinBackend);
   gorimon::test::RecordingSound s1, s2;
   auto noShot = [](const Surface&, const std::string&, std::string*) { return true; };
   for (Language language : {Language::Japanese, Language::English}) {
     const char* tag = gorimon::LanguageTag(language);
+    std::unique_ptr<Font> japanese, latin;
+    GlyphFileBackend* japaneseBackend = OpenBuiltGlyphs(&japanese, Script::Japanese, tag);
+    GlyphFileBackend* latinBackend = nullptr;
+    if (language == Language::English) {
+      latinBackend = OpenBuiltGlyphs(&latin, Script::Latin, tag);
+      ASSERT_TRUE(latinBackend);
+    } else {
+      std::string error;
+      EXPECT_FALSE(GlyphFileBackend::Read(Slurp(std::string(GORIMON_GLYPH_DIR "/gorimon-ja.glyphs")), &error, Script::Latin));
+    }
+    ASSERT_TRUE(japaneseBackend);
     for (const char* name : {"bot-day7", "tutorial-wrap", "pause", "focus", "gameover"}) {
       std::ifstream in(std::string(GORIMON_SOURCE_DIR) + "/tests/golden/" + name + ".txt");
       std::vector<gorimon::ScriptLine> script;
@@ -312,7 +331,9 @@ TEST(GlyphFile, WholeGamesDrawTheSameAndFindEveryGlyph) {
     gorimon::GameSession b(*japanese, s2, nullptr, language, latin.get());
     gorimon::test::RecordBotGame(b, 20 * 60 * 1000);
     EXPECT_GE(b.form().day, 4) << tag;
+    EXPECT_EQ(japaneseBackend->missing(), 0) << tag;
+    if (latinBackend) {
+      EXPECT_EQ(latinBackend->missing(), 0) << tag;
+    }
   }
-  EXPECT_EQ(japaneseBackend->missing(), 0);
-  EXPECT_EQ(latinBackend->missing(), 0);
 }

@@ -5,6 +5,12 @@
 // and the high score are the page host's (src/host/page_host.cpp); where the
 // canvas goes, web/layout.js; the touch controls, web/touch.js.
 //
+// Loading asks for what the first picture needs at once (index.html
+// preloads the WebAssembly and the scripts): the module compiles while it
+// downloads, the glyphs of the language shown come beside it; the cues are
+// asked for once the first picture is up (no cue plays before a key is
+// pressed).
+//
 // The language: index.html?lang=en (or ja), else the one chosen last in
 // this browser, else Japanese; a choice is remembered in localStorage.
 //
@@ -16,7 +22,7 @@
 
 (function () {
   const W = 640, H = 480;
-  const CUES = ['2.wav', '3.wav', '4.wav', '5.wav', '6.wav'];
+  const CUES = ['2.wav', '3.wav', '4.wav', '5.wav', '6.wav'];  // the game's names; the page has them as MP3
   const canvas = document.getElementById('screen');
   const message = document.getElementById('message');
   const fullscreenButton = document.getElementById('fullscreen');
@@ -24,12 +30,24 @@
   const LANGUAGES = { ja: '日本語', en: 'English' };
   const LANGUAGE_KEY = 'gorimon.lang';
   const params = new URLSearchParams(location.search);
-  const context = canvas.getContext('2d', { alpha: false });
-  const image = context.createImageData(W, H);
+  // Desynchronized: a changed canvas goes to the screen by a shorter path
+  // (in Chromium, half the page's CPU while it plays); where the browser has
+  // none, the hint changes nothing.
+  const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
   const state = (window.gorimon = {
     started: false, failed: null, firstFrameMs: null, frames: 0,
     shots: {}, trace: null, replayStatus: null, replayMessage: null,
     cuesHeard: [], cuesSilent: 0,
+    // The picture the game shows now, composed afresh (tests hold the
+    // canvas, which got only what changed, against it).
+    viewBase64() {
+      const at = module && module._page_view();
+      if (!at) return '';
+      const data = module.HEAPU8.subarray(at, at + W * H * 4);
+      let s = '';
+      for (let i = 0; i < data.length; i += 0x8000) s += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+      return btoa(s);
+    },
     shotBase64(name) {
       const data = state.shots[name];
       let s = '';
@@ -87,9 +105,14 @@
     });
   }
 
-  function present(rgba) {
-    image.data.set(rgba);
-    context.putImageData(image, 0, 0);
+  // Only the rectangles that changed (x, y, width, height in `rects`) reach
+  // the canvas, read in place from the module's memory through an ImageData
+  // on it (made again when the memory grows: its buffer is then another).
+  let shown = null;
+  function present(buffer, rgba, rects) {
+    if (!shown || shown.data.buffer !== buffer || shown.data.byteOffset !== rgba)
+      shown = new ImageData(new Uint8ClampedArray(buffer, rgba, W * H * 4), W, H);
+    for (let i = 0; i < rects.length; i += 4) context.putImageData(shown, 0, 0, rects[i], rects[i + 1], rects[i + 2], rects[i + 3]);
     state.frames++;
     if (state.firstFrameMs === null) state.firstFrameMs = performance.now();
   }
@@ -99,23 +122,28 @@
     else if (document.documentElement.requestFullscreen) document.documentElement.requestFullscreen().catch(() => {});
   }
 
-  // Sound: the cues are decoded once, offline; they play only after the
-  // first key press or click, when the browser allows it. One voice.
+  // Sound: the cues are fetched once the game runs and decoded once,
+  // offline; they play only after the first key press or click, when the
+  // browser allows it. One voice.
   const cues = new Map();
   let audio = null, voice = null;
-  function loadCues() {
+  function fetchCues() {
+    return CUES.map((name) => {
+      const bytes = fetch(name.replace(/\.wav$/, '.mp3'))
+        .then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(new Error(r.status))));
+      bytes.catch(() => {});  // a missing cue stays silent
+      return [name, bytes];
+    });
+  }
+  function decodeCues(fetched) {
     let decoder;
     try {
       decoder = new OfflineAudioContext(1, 1, 44100);
     } catch (e) {
       return;  // no Web Audio: the game is silent
     }
-    for (const name of CUES) {
-      fetch(name)
-        .then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(new Error(r.status))))
-        .then((bytes) => decoder.decodeAudioData(bytes))
-        .then((buffer) => cues.set(name, buffer), () => {});  // a broken cue stays silent
-    }
+    for (const [name, bytes] of fetched)
+      bytes.then((b) => decoder.decodeAudioData(b)).then((buffer) => cues.set(name, buffer), () => {});  // a broken cue stays silent
   }
   function unlockAudio() {
     if (audio) return;
@@ -152,8 +180,21 @@
     v.start();
   }
 
-  // Gamepads: polled only while one is connected.
-  let module = null, padTimer = 0, lastPad = '';
+  // Gamepads: looked for only once a key was pressed or the page clicked or
+  // touched (listening for them keeps the browser polling its gamepads, a
+  // few % of a core, at a title that waits for nobody), then polled only
+  // while one is connected. A pad plugged in before the page loaded shows
+  // up, as one plugged in later does, when one of its buttons is pressed.
+  let module = null, padTimer = 0, lastPad = '', padsWatched = false;
+  function watchPads() {
+    if (padsWatched) return;
+    padsWatched = true;
+    addEventListener('gamepadconnected', () => {
+      unlockAudio();
+      if (!padTimer) pollPads();
+    });
+    if (navigator.getGamepads && Array.from(navigator.getGamepads()).some((p) => p && p.connected)) pollPads();
+  }
   function pollPads() {
     padTimer = 0;
     const pads = navigator.getGamepads ? Array.from(navigator.getGamepads()).filter((p) => p && p.connected) : [];
@@ -174,10 +215,40 @@
     if (pads.length) padTimer = setTimeout(pollPads, 8);
   }
 
-  async function fetchBytes(url) {
-    const r = await fetch(url);
-    if (!r.ok) throw new Error(url + ': ' + r.status + ' ' + r.statusText);
-    return r.arrayBuffer();
+  // Fetching fails as a LoadError; a module that downloads but does not
+  // compile or start is damaged.
+  class LoadError extends Error {}
+  async function fetchOk(url, options) {
+    let r;
+    try {
+      r = await fetch(url, options);
+    } catch (e) {
+      throw new LoadError(url + ': ' + e.message);
+    }
+    if (!r.ok) throw new LoadError(url + ': ' + r.status + ' ' + r.statusText);
+    return r;
+  }
+  const fetchBytes = (url) => fetchOk(url).then((r) => r.arrayBuffer());
+
+  // Compiled while it downloads (the preload in index.html has it on the
+  // way already); from a server that does not send it as application/wasm,
+  // once it has arrived.
+  async function compileWasm() {
+    const r = await fetchOk('gorimon.wasm', { credentials: 'same-origin' });
+    if (WebAssembly.compileStreaming && /^application\/wasm\b/.test(r.headers.get('Content-Type') || ''))
+      return WebAssembly.compileStreaming(r);
+    return WebAssembly.compile(await r.arrayBuffer().catch((e) => Promise.reject(new LoadError(e.message))));
+  }
+
+  // The Emscripten module on the compiled WebAssembly.
+  function instantiate(compiled, settings) {
+    return new Promise((resolve, reject) => {
+      settings.instantiateWasm = (imports, done) => {
+        WebAssembly.instantiate(compiled, imports).then((instance) => done(instance, compiled), reject);
+        return {};
+      };
+      createGorimon(settings).then(resolve, reject);
+    });
   }
 
   // The replay script named by ?replay=, from this server only.
@@ -194,44 +265,49 @@
       fail('This browser cannot run WebAssembly, which the game needs. A current Firefox, Chrome, Edge or Safari can.');
       return;
     }
-    if (typeof createGorimon !== 'function') {
-      fail('The game could not be loaded (gorimon.js is missing). Reload the page to try again.');
-      return;
-    }
-    let replay, glyphs, wasm, script = null, language = 'ja';
+    let replay, language = 'ja';
     try {
       replay = replayUrl();
-      language = chooseLanguage(replay !== null);
-      [glyphs, wasm, script] = await Promise.all([
-        fetchBytes('gorimon.glyphs'),
-        fetchBytes('gorimon.wasm'),
-        replay ? fetchBytes(replay.href) : null,
-      ]);
     } catch (e) {
       fail('The game could not be loaded (' + e.message + '). Reload the page to try again.');
       return;
     }
-    if (!replay) loadCues();
+    language = chooseLanguage(replay !== null);
+    const wasm = compileWasm();
+    const glyphsLoading = fetchBytes('gorimon-' + language + '.glyphs');
+    const scriptLoading = replay ? fetchBytes(replay.href) : null;
+    const settings = {
+      printErr: (text) => console.warn(text),
+      onAbort: (what) => fail('The game stopped: ' + what),
+      gorimonPresent: present,
+      gorimonPlayCue: playCue,
+      gorimonToggleFullscreen: toggleFullscreen,
+      gorimonShot: (path) => {
+        state.shots[path] = new Uint8Array(context.getImageData(0, 0, W, H).data);
+      },
+      gorimonReplayDone: (trace, status, text) => {
+        state.trace = trace;
+        state.replayMessage = text;
+        state.replayStatus = status;
+      },
+    };
+    // gorimon.js comes after this script (whose downloads start first): it
+    // has run once the page is read.
+    if (document.readyState === 'loading') await new Promise((r) => document.addEventListener('DOMContentLoaded', r, { once: true }));
+    if (typeof createGorimon !== 'function') {
+      fail('The game could not be loaded (gorimon.js is missing). Reload the page to try again.');
+      return;
+    }
+    let glyphs, script;
     try {
-      module = await createGorimon({
-        wasmBinary: wasm,
-        printErr: (text) => console.warn(text),
-        onAbort: (what) => fail('The game stopped: ' + what),
-        gorimonPresent: present,
-        gorimonPlayCue: playCue,
-        gorimonToggleFullscreen: toggleFullscreen,
-        gorimonShot: (path) => {
-          state.shots[path] = new Uint8Array(context.getImageData(0, 0, W, H).data);
-        },
-        gorimonReplayDone: (trace, status, text) => {
-          state.trace = trace;
-          state.replayMessage = text;
-          state.replayStatus = status;
-        },
-      });
+      [module, glyphs, script] = await Promise.all([wasm.then((compiled) => instantiate(compiled, settings)), glyphsLoading, scriptLoading]);
     } catch (e) {
-      console.warn(String(e));
-      fail('The game could not start (gorimon.wasm is damaged or cannot run in this browser). Reload the page to try again.');
+      if (e instanceof LoadError) {
+        fail('The game could not be loaded (' + e.message + '). Reload the page to try again.');
+      } else {
+        console.warn(String(e));
+        fail('The game could not start (gorimon.wasm is damaged or cannot run in this browser). Reload the page to try again.');
+      }
       return;
     }
     const bytes = new Uint8Array(glyphs);
@@ -254,12 +330,12 @@
       module._free(p);
       return;
     }
-    addEventListener('keydown', unlockAudio, true);
-    addEventListener('pointerdown', unlockAudio, true);
-    addEventListener('gamepadconnected', () => {
+    const firstTouch = () => {
       unlockAudio();
-      if (!padTimer) pollPads();
-    });
+      watchPads();
+    };
+    addEventListener('keydown', firstTouch, true);
+    addEventListener('pointerdown', firstTouch, true);
     addEventListener('blur', () => {
       lastPad = '';
     });
@@ -267,8 +343,13 @@
     // may be closed without another word).
     addEventListener('pagehide', () => module._page_leaving());
     document.addEventListener('visibilitychange', () => document.hidden && module._page_leaving());
+    // A canvas whose pixels were lost (its context was, and came back) gets
+    // all of the picture again.
+    canvas.addEventListener('contextrestored', () => module._page_redraw());
     showLanguageSwitch(language);
     module._page_play();
+    // Only now: asked for with the rest, they made the first frame later.
+    decodeCues(fetchCues());
     keepOffline();
   }
 

@@ -1,7 +1,9 @@
 // What the page host calls in the page (web/page.js sets these up on Module).
 mergeInto(LibraryManager.library, {
-  gorimon_present: function (rgba, width, height) {
-    Module.gorimonPresent(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+  // The 640 x 480 RGBA picture at `rgba`, and `count` rectangles of it
+  // (x, y, width, height) that changed.
+  gorimon_present: function (rgba, rects, count) {
+    Module.gorimonPresent(HEAPU8.buffer, rgba, HEAP32.subarray(rects >> 2, (rects >> 2) + 4 * count));
   },
   gorimon_play_cue: function (name) {
     Module.gorimonPlayCue(UTF8ToString(name));

@@ -58,6 +58,14 @@ struct Rows {
 
 template <Rop R, int Step, int Width>
 inline void CopyRow(Colour* __restrict d, const Colour* __restrict s, int width) {
+#if defined(__clang__)
+  // Moves spelled out: clang would call memcpy for a copied row, and in
+  // WebAssembly that is a loop of single words, not vector moves.
+  if constexpr (R == Rop::Copy && Step == 1 && Width > 0) {
+    __builtin_memcpy_inline(d, s, Width * sizeof(Colour));
+    return;
+  }
+#endif
   const int n = Width ? Width : width;
   for (int i = 0; i < n; ++i) Combine<R>(d[i], s[Step * i]);
 }

@@ -53,24 +53,30 @@ const std::vector<RowSizes>& TextRowSizes() {
   return rows;
 }
 
+std::vector<DrawnText> DrawnTexts(Language language) {
+  std::vector<DrawnText> out;
+  auto add = [&](const std::string& utf8, std::vector<int> ppems, bool japaneseFace) {
+    if (utf8.empty() || ppems.empty()) return;
+    out.push_back({utf8, japaneseFace ? platform::Script::Japanese : FaceOf(language, utf8), std::move(ppems)});
+  };
+  for (const RowSizes& r : TextRowSizes())
+    for (int id = r.first; id <= r.last; ++id)
+      add(TextUtf8(id, language), r.pixels ? r.points : ToPixels(r.points), false);
+  // What the game puts together as it plays.
+  add(std::string(TextUtf8(kDayHeadingStart, language)) + "0123456789" + TextUtf8(kDayHeadingEnd, language),
+      ToPixels({text_size::kDayHeading}), false);
+  add(std::string(TextUtf8(kScoreLabel, language)) + TextUtf8(kHighScoreLabel, language) +
+          TextUtf8(kHighScoreShortLabel, language) + "0123456789 ",
+      ToPixels({text_size::kScore}), true);  // the score boxes keep the Japanese face
+  add("∨", ToPixels({text_size::kCheckMark}), false);
+  return out;
+}
+
 std::vector<DrawnText> DrawnTexts() {
   std::vector<DrawnText> out;
   for (int l = 0; l < kLanguageCount; ++l) {
-    const auto language = static_cast<Language>(l);
-    auto add = [&](const std::string& utf8, std::vector<int> ppems, bool japaneseFace) {
-      if (utf8.empty() || ppems.empty()) return;
-      out.push_back({utf8, japaneseFace ? platform::Script::Japanese : FaceOf(language, utf8), std::move(ppems)});
-    };
-    for (const RowSizes& r : TextRowSizes())
-      for (int id = r.first; id <= r.last; ++id)
-        add(TextUtf8(id, language), r.pixels ? r.points : ToPixels(r.points), false);
-    // What the game puts together as it plays.
-    add(std::string(TextUtf8(kDayHeadingStart, language)) + "0123456789" + TextUtf8(kDayHeadingEnd, language),
-        ToPixels({text_size::kDayHeading}), false);
-    add(std::string(TextUtf8(kScoreLabel, language)) + TextUtf8(kHighScoreLabel, language) +
-            TextUtf8(kHighScoreShortLabel, language) + "0123456789 ",
-        ToPixels({text_size::kScore}), true);  // the score boxes keep the Japanese face
-    add("∨", ToPixels({text_size::kCheckMark}), false);
+    std::vector<DrawnText> one = DrawnTexts(static_cast<Language>(l));
+    out.insert(out.end(), one.begin(), one.end());
   }
   return out;
 }

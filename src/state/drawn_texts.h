@@ -36,5 +36,7 @@ inline platform::Script FaceOf(Language language, const std::string& utf8) {
 }
 
 std::vector<DrawnText> DrawnTexts();
+// What a game in one language draws: the page fetches only these glyphs.
+std::vector<DrawnText> DrawnTexts(Language language);
 
 }  // namespace gorimon

@@ -81,6 +81,12 @@ async function waitForShot(page, file, box, ms) {
   }
 }
 
+// The canvas against the game's own picture, composed afresh.
+async function sameAsGame(page) {
+  const view = rgbaToRgb(Buffer.from(await page.evaluate(() => window.gorimon.viewBase64()), 'base64'));
+  return view.length === 640 * 480 * 3 && view.equals(await canvasRgb(page));
+}
+
 // The game's warnings, not Chromium's advice on canvas readbacks.
 const isOurWarning = (m) => ['warn', 'warning'].includes(m.type()) && m.text().startsWith('gorimon');
 const storage = (page, key) => page.evaluate((k) => localStorage.getItem(k), key);
@@ -108,6 +114,20 @@ try {
     page.on('requestfailed', (r) => errors.push('failed: ' + r.url()));
     page.on('response', (r) => r.status() >= 400 && errors.push(r.status() + ' ' + r.url()));
     page.on('request', (r) => !r.url().startsWith(origin + '/') && !r.url().startsWith('data:') && foreign.push(r.url()));
+    // Whoever asks the browser for gamepads keeps it polling them.
+    await page.evaluateOnNewDocument(() => {
+      window.padWatch = { listeners: 0, asked: 0 };
+      const add = EventTarget.prototype.addEventListener;
+      EventTarget.prototype.addEventListener = function (type, ...rest) {
+        if (type === 'gamepadconnected' || type === 'gamepaddisconnected') window.padWatch.listeners++;
+        return add.call(this, type, ...rest);
+      };
+      const get = Navigator.prototype.getGamepads;
+      Navigator.prototype.getGamepads = function () {
+        window.padWatch.asked++;
+        return get.call(this);
+      };
+    });
     await page.goto(origin + '/');
     check(await waitFor(page, () => window.gorimon.firstFrameMs !== null, 10000), 'the page draws a first frame');
     check((await page.title()) === 'ごりもんのラーメン屋', "the title bar shows the game's caption");
@@ -116,6 +136,10 @@ try {
       "the canvas shows the title's colours",
     );
     check(await waitForCount(page, MENU_ENTER, [380, 370, 640, 410], (n) => n > 0, 12000), 'the menu appears');
+    check(await sameAsGame(page), "the canvas, sent only what changed, is the game's picture (title and menu)");
+    const padsAtTitle = await page.evaluate(() => ({ ...window.padWatch }));
+    check(padsAtTitle.listeners === 0 && padsAtTitle.asked === 0,
+      'nothing asks for gamepads before the first key: ' + JSON.stringify(padsAtTitle));
     // Listened for after the game's own handlers: were the keys kept from the browser?
     await page.evaluate(() => {
       window.keptFromBrowser = {};
@@ -124,6 +148,7 @@ try {
     const silentBefore = await page.evaluate(() => gorimon.cuesSilent);
     await page.keyboard.press('Enter');
     check(await waitForCount(page, INTRO_BACKGROUND, [0, 0, 640, 480], (n) => n > 150000, 3000), 'Enter starts the day intro');
+    check((await page.evaluate(() => window.padWatch.listeners)) > 0, 'after the first key the page listens for gamepads');
     check(silentBefore > 0 && (await waitFor(page, () => gorimon.cuesHeard.includes('3.wav'), 2000)),
       'cues are silent until the first key, then the intro cue plays');
     // Play begins 40 intro ticks later, the old man on his start cell; one
@@ -150,6 +175,7 @@ try {
     const paused = await canvasRgb(page);
     await sleep(500);
     check(paused.equals(await canvasRgb(page)), 'nothing moves while paused');
+    check(await sameAsGame(page), "after play, the canvas is still the game's picture");
     await page.evaluate(() => window.dispatchEvent(new Event('focus')));
     await page.keyboard.press('Escape');
     check(await waitForCount(page, PAUSE_TEXT, PAUSE_BOX, (n) => n < 200, 2000), 'Esc takes PAUSE away');
@@ -284,12 +310,36 @@ try {
     await page.close();
   }
 
-  // 4. Bad conditions: a plain message in the game's place.
+  // 4. The cues, MP3 on the page: each decodes to its WAV's length to the
+  // sample, so the encoder's delay is cut and a cue starts when the game
+  // plays it, as the desktop's WAV does.
+  {
+    const page = await browser.newPage();
+    await page.goto(origin + '/test/blank.html');
+    const wavs = {};
+    for (const n of [2, 3, 4, 5, 6]) {
+      const wav = fs.readFileSync(path.join(here, '../../assets', n + '.wav'));
+      wavs[n] = { rate: wav.readUInt32LE(24), frames: wav.readUInt32LE(40) / 2 };  // 16-bit mono, as tools/make_cues.py writes
+    }
+    const decoded = await page.evaluate(async (wavs) => {
+      const out = {};
+      for (const [n, w] of Object.entries(wavs)) {
+        const bytes = await (await fetch('/' + n + '.mp3')).arrayBuffer();
+        out[n] = (await new OfflineAudioContext(1, 1, w.rate).decodeAudioData(bytes)).length;
+      }
+      return out;
+    }, wavs);
+    check(Object.entries(wavs).every(([n, w]) => decoded[n] === w.frames),
+      'every MP3 cue decodes to the length of its WAV: ' + JSON.stringify({ decoded, wavs }));
+    await page.close();
+  }
+
+  // 5. Bad conditions: a plain message in the game's place.
   const cases = [
     ['/without-gorimon.wasm/', null, 'could not be loaded'],
-    ['/without-gorimon.glyphs/', null, 'could not be loaded'],
+    ['/without-gorimon-en.glyphs/', null, 'could not be loaded'],  // English, kept from part 1
     ['/without-gorimon.js/', null, 'could not be loaded'],
-    ['/broken-gorimon.glyphs/', null, 'damaged'],
+    ['/broken-gorimon-ja.glyphs/?lang=ja', null, 'damaged'],
     ['/broken-gorimon.wasm/', null, 'damaged or cannot run'],
     ['/', () => delete window.WebAssembly, 'cannot run WebAssembly'],
     ['/?replay=https://example.invalid/x.txt', null, 'from this server'],
@@ -311,7 +361,7 @@ try {
 
   // Glyph files damaged inside: refused as they are read, in the reader's
   // own words.
-  const glyphs = fs.readFileSync(path.join(site, 'gorimon.glyphs'));
+  const glyphs = fs.readFileSync(path.join(site, 'gorimon-ja.glyphs'));
   const codes = glyphs.readUInt32LE(8), faceCount = 12 + 6 * codes;
   const zero = Buffer.from(glyphs);
   zero.writeUInt16LE(0, faceCount + 12);  // the first cell size
@@ -322,12 +372,12 @@ try {
     const page = await browser.newPage();
     await page.setBypassServiceWorker(true);  // its cache would answer with the sound file
     await page.setRequestInterception(true);
-    page.on('request', (r) => (r.url().endsWith('/gorimon.glyphs')
+    page.on('request', (r) => (r.url().endsWith('/gorimon-ja.glyphs')
       ? r.respond({ status: 200, contentType: 'application/octet-stream', body: bytes }) : r.continue()));
     await page.goto(origin + '/');
     const ok = await waitFor(page, () => window.gorimon && window.gorimon.failed !== null, 5000);
     const text = await page.evaluate(() => document.getElementById('message').textContent);
-    check(ok && text === `gorimon.glyphs is damaged: ${what}; rebuild or reinstall`, `a damaged glyph file: "${text}"`);
+    check(ok && text === `gorimon-ja.glyphs is damaged: ${what}; rebuild or reinstall`, `a damaged glyph file: "${text}"`);
     await page.close();
   }
 } finally {

@@ -14,6 +14,7 @@ const TYPES = {
   '.wasm': 'application/wasm',
   '.png': 'image/png',
   '.wav': 'audio/wav',
+  '.mp3': 'audio/mpeg',
   '.txt': 'text/plain; charset=utf-8',
   '.webmanifest': 'application/manifest+json',
 };
@@ -28,7 +29,7 @@ export async function serve(site, extra) {
     if ((m = p.match(/^\/test\/(.*)$/))) {
       root = extra;
       p = '/' + m[1];
-    } else if ((m = p.match(/^\/(without|broken)-([\w.]+)(\/.*)$/))) {
+    } else if ((m = p.match(/^\/(without|broken)-([\w.-]+)(\/.*)$/))) {
       if (m[1] === 'without') missing = m[2];
       else broken = m[2];
       p = m[3];

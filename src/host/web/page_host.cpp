@@ -21,11 +21,12 @@
 #include "host/replay/replay.h"
 #include "host/web/page_high_score.h"
 #include "host/web/page_input.h"
+#include "host/view_update.h"
 #include "platform/glyphfile/glyph_file.h"
 
 extern "C" {
 // web/page_lib.js
-void gorimon_present(const void* rgba, int width, int height);
+void gorimon_present(const void* rgba, const int32_t* rects, int count);  // rects: x, y, width, height
 void gorimon_play_cue(const char* name);
 void gorimon_set_title(const char* utf8);
 void gorimon_shot(const char* path);
@@ -44,18 +45,20 @@ class PageSound : public platform::Sound {
   void play(const std::string& name) override { gorimon_play_cue(name.c_str()); }
 };
 
-// Puts the 640 x 480 picture on the canvas (the surface's 0x00BBGGRR is
-// already R, G, B in memory; the canvas wants the fourth byte opaque).
+// Puts the picture on the canvas: only the rectangles that changed (the
+// 16 x 16 tiles drawn on, the floating label), as the window host sends them.
+// The canvas reads the picture in place, through an ImageData on the
+// module's memory: an opaque view (R, G, B, 0xFF in memory).
 class Canvas {
  public:
-  void show(const platform::Surface& view) {
-    const platform::Colour* p = view.pixels();
-    for (size_t i = 0; i < rgba_.size(); ++i) rgba_[i] = p[i] | 0xFF000000u;
-    gorimon_present(rgba_.data(), kViewWidth, kViewHeight);
+  void show(const platform::Surface& view, const std::vector<platform::Rect>& rects) {
+    rects_.clear();
+    for (const platform::Rect& r : rects) rects_.insert(rects_.end(), {r.left, r.top, r.right - r.left, r.bottom - r.top});
+    if (!rects.empty()) gorimon_present(view.pixels(), rects_.data(), static_cast<int>(rects.size()));
   }
 
  private:
-  std::vector<uint32_t> rgba_ = std::vector<uint32_t>(kViewWidth * kViewHeight);
+  std::vector<int32_t> rects_;  // x, y, width, height
 };
 
 constexpr const char* kHighScoreKey = "gorimon.highScore";
@@ -72,12 +75,10 @@ struct Page {
   std::optional<HighScoreKeeper> keeper;
   PagePad pad;
   Canvas canvas;
-  platform::Surface view{kViewWidth, kViewHeight};
+  ViewUpdate update{true};
+  bool redraw = false;  // the canvas lost what it showed
   double start = 0;
   long timeout = 0;
-  // What is on the canvas now.
-  bool labelVisible = false;
-  int labelLeft = 0, labelTop = 0;
   std::string title;
 };
 
@@ -86,19 +87,12 @@ std::string lastError;
 
 int64_t Now() { return static_cast<int64_t>(emscripten_get_now() - page->start); }
 
-// Presents when the picture or the floating label changed, as the window does.
+// Presents what changed, as the window does; nothing when nothing did.
 void Present() {
   TForm1& f = *page->form;
-  const platform::Label& l = f.Label1;
-  if (!f.Image1.canvas.damaged() && l.Visible == page->labelVisible && l.Left == page->labelLeft &&
-      l.Top == page->labelTop)
-    return;
-  f.Image1.canvas.clearDamage();
-  page->labelVisible = l.Visible;
-  page->labelLeft = l.Left;
-  page->labelTop = l.Top;
-  ComposeView(f, page->view);
-  page->canvas.show(page->view);
+  const std::vector<platform::Rect>& rects = page->update.update(f, page->redraw);
+  page->redraw = false;
+  page->canvas.show(page->update.view(), rects);
   if (f.Caption != page->title) {
     page->title = f.Caption;
     gorimon_set_title(page->title.c_str());
@@ -186,10 +180,11 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* page_open_font(const char* bytes, int length, int english) {
   using namespace gorimon;
   const std::string file(bytes, static_cast<size_t>(length));
+  const std::string name = english ? "gorimon-en.glyphs" : "gorimon-ja.glyphs";
   std::string error;
-  auto backend = platform::GlyphFileBackend::Read(file, &error, platform::Script::Japanese);
+  auto backend = platform::GlyphFileBackend::Read(file, &error, platform::Script::Japanese, name);
   std::unique_ptr<platform::GlyphFileBackend> latin;
-  if (backend && english) latin = platform::GlyphFileBackend::Read(file, &error, platform::Script::Latin);
+  if (backend && english) latin = platform::GlyphFileBackend::Read(file, &error, platform::Script::Latin, name);
   if (!backend || (english && !latin)) {
     lastError = error;
     return lastError.c_str();
@@ -244,6 +239,27 @@ EMSCRIPTEN_KEEPALIVE void page_pad(uint32_t buttons, double stickX, double stick
   for (int ch : typed) gorimon::Type(ch);
 }
 
+// The canvas lost its pixels (a lost context that came back): all of the
+// picture again.
+EMSCRIPTEN_KEEPALIVE void page_redraw() {
+  if (!page || !page->form) return;
+  page->redraw = true;
+  gorimon::Pump();
+}
+
+// The picture the game shows now, composed afresh, as RGBA (tests compare
+// it with the canvas, which got only what changed).
+EMSCRIPTEN_KEEPALIVE const uint32_t* page_view() {
+  using namespace gorimon;
+  static platform::Surface view;
+  static std::vector<uint32_t> rgba;
+  if (!page || !page->form) return nullptr;
+  ComposeView(*page->form, view);
+  rgba.resize(static_cast<size_t>(kViewWidth) * kViewHeight);
+  for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = view.pixels()[i] | 0xFF000000u;
+  return rgba.data();
+}
+
 // Runs a replay script on a virtual clock, as replay mode does; `shot`
 // lines put the picture on the canvas and hand it to the page. Like replay
 // mode, it never reads or saves the high score.
@@ -260,13 +276,20 @@ EMSCRIPTEN_KEEPALIVE void page_replay(const char* scriptText) {
   std::ostringstream trace, err;
   platform::SilentSound silent;
   GameSession session(*page->font, silent, &trace, page->language, page->latinFont.get());
-  auto shot = [](const platform::Surface& view, const std::string& path, std::string*) {
-    page->canvas.show(view);
+  // What the window shows, opaque, all of it.
+  auto showAll = [](const platform::Surface& view) {
+    static platform::Surface opaque;
+    opaque = view;
+    for (int i = 0; i < kViewWidth * kViewHeight; ++i) opaque.pixels()[i] |= 0xFF000000u;
+    page->canvas.show(opaque, {{0, 0, kViewWidth, kViewHeight}});
+  };
+  auto shot = [&](const platform::Surface& view, const std::string& path, std::string*) {
+    showAll(view);
     gorimon_shot(path.c_str());
     return true;
   };
   int status = RunScript(session, script, shot, err);
-  page->canvas.show(session.view());
+  showAll(session.view());
   gorimon_set_title(session.form().Caption.c_str());
   gorimon_replay_done(trace.str().c_str(), status, err.str().c_str());
 }

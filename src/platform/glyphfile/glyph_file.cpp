@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -10,7 +11,8 @@ namespace platform {
 
 namespace {
 
-constexpr char kMagic[8] = {'G', 'R', 'M', 'G', 'L', 'Y', 'F', '2'};
+constexpr char kMagic[8] = {'G', 'R', 'M', 'G', 'L', 'Y', 'F', '3'};
+constexpr uint8_t kStepsFromAbove = 0xFF;
 
 std::string Hex(uint32_t v) {
   char buf[16];
@@ -121,6 +123,53 @@ static void ClearInk(Glyph& g) {
   g.bits.assign(static_cast<size_t>(g.pitch) * static_cast<size_t>(g.rows), 0);
 }
 
+// A glyph's ink as the file keeps it (see glyph_file.h).
+static std::string EncodeInk(const Glyph& g) {
+  if (g.width >= kStepsFromAbove - 1) throw std::length_error("a glyph too wide for a glyph file");
+  std::string out;
+  std::vector<int> above, edges;
+  for (int y = 0; y < g.rows; ++y) {
+    edges.clear();
+    bool on = false;
+    for (int x = 0; x <= g.width; ++x)
+      if ((x < g.width && InkAt(g, x, y)) != on) {
+        edges.push_back(x);
+        on = !on;
+      }
+    bool steps = y > 0 && !edges.empty() && edges.size() == above.size();
+    for (size_t i = 0; steps && i < edges.size(); ++i) steps = std::abs(edges[i] - above[i]) <= 127;
+    out += static_cast<char>(steps ? kStepsFromAbove : edges.size());
+    for (size_t i = 0; i < edges.size(); ++i)
+      out += static_cast<char>(steps ? static_cast<uint8_t>(static_cast<int8_t>(edges[i] - above[i])) : edges[i]);
+    above.swap(edges);
+  }
+  return out;
+}
+
+// Reads a glyph's ink into `g` (already cleared to its size), or only checks
+// it when `g` is null; false when it is damaged.
+static bool DecodeInk(const uint8_t* p, size_t n, int width, int rows, Glyph* g) {
+  size_t i = 0, aboveSize = 0;
+  int rowsOfEdges[2][kStepsFromAbove];  // this row's and the one above, taking turns
+  for (int y = 0; y < rows; ++y) {
+    int* edges = rowsOfEdges[y % 2];
+    const int* above = rowsOfEdges[(y + 1) % 2];
+    if (i >= n) return false;
+    const uint8_t count = p[i++];
+    const size_t size = count == kStepsFromAbove ? aboveSize : count;
+    if (size % 2 != 0 || n - i < size) return false;
+    for (size_t k = 0; k < size; ++k, ++i)
+      edges[k] = count == kStepsFromAbove ? above[k] + static_cast<int8_t>(p[i]) : p[i];
+    for (size_t k = 0; k < size; ++k)
+      if (edges[k] < 0 || edges[k] > width || (k > 0 && edges[k] <= edges[k - 1])) return false;
+    if (g)
+      for (size_t k = 0; k < size; k += 2)
+        for (int x = edges[k]; x < edges[k + 1]; ++x) SetInk(*g, x, y);
+    aboveSize = size;
+  }
+  return i == n;
+}
+
 // The one-pixel overstrike, as the FreeType backend makes it.
 Glyph Embolden(const Glyph& g) {
   Glyph b = g;
@@ -189,11 +238,9 @@ std::string MakeGlyphFile(const std::vector<GlyphFace>& faces) {
       w.u16(static_cast<unsigned>(g.width));
       w.u16(static_cast<unsigned>(g.rows));
       w.u16(static_cast<unsigned>(g.advance));
-      std::string ink((static_cast<size_t>(g.width) * static_cast<size_t>(g.rows) + 7) / 8, '\0');
-      for (int y = 0, i = 0; y < g.rows; ++y)
-        for (int x = 0; x < g.width; ++x, ++i)
-          if (InkAt(g, x, y))
-            ink[static_cast<size_t>(i / 8)] = static_cast<char>(ink[static_cast<size_t>(i / 8)] | (0x80 >> (i % 8)));
+      const std::string ink = EncodeInk(g);
+      if (ink.size() > 0xFFFF) throw std::length_error("a glyph too large for a glyph file");
+      w.u16(static_cast<unsigned>(ink.size()));
       w.out += ink;
     }
   }
@@ -256,9 +303,9 @@ std::unique_ptr<GlyphFileBackend> GlyphFileBackend::Read(std::string bytes, std:
 
     if (!r.has(4)) return fail("cut short before a face's glyphs");
     const uint32_t glyphs = r.u32();
-    if (!fits(glyphs, 16)) return fail("a face says " + std::to_string(glyphs) + " glyphs, more than the file holds");
+    if (!fits(glyphs, 18)) return fail("a face says " + std::to_string(glyphs) + " glyphs, more than the file holds");
     for (uint32_t n = glyphs; n > 0; --n) {
-      if (!r.has(16)) return fail("cut short in the glyphs");
+      if (!r.has(18)) return fail("cut short in the glyphs");
       char32_t cp = r.u32();
       int ppem = static_cast<int>(r.u16());
       Entry e;
@@ -267,12 +314,14 @@ std::unique_ptr<GlyphFileBackend> GlyphFileBackend::Read(std::string bytes, std:
       e.width = static_cast<int>(r.u16());
       e.rows = static_cast<int>(r.u16());
       e.advance = static_cast<int>(r.u16());
+      e.size = r.u16();
       e.offset = r.pos();
-      const uint64_t ink = (uint64_t(e.width) * uint64_t(e.rows) + 7) / 8;
-      if (ink > r.left())
+      if (!r.has(e.size))
         return fail("a glyph of " + std::to_string(e.width) + " x " + std::to_string(e.rows) +
                     " pixels, more than the file holds");
-      r.skip(static_cast<size_t>(ink));
+      if (!DecodeInk(reinterpret_cast<const uint8_t*>(b->bytes_.data() + e.offset), e.size, e.width, e.rows, nullptr))
+        return fail("a glyph's ink is damaged");
+      r.skip(e.size);
       // The game encodes a text before it draws it: a character with a
       // glyph and no code would stop the text that holds it.
       if (!b->toCodePage_.count(cp)) return fail("the code page lacks U+" + Hex(cp) + ", which has glyphs");
@@ -312,10 +361,7 @@ Glyph GlyphFileBackend::render(char32_t cp, int ppem, bool bold) {
   g.rows = e.rows;
   g.advance = e.advance;
   ClearInk(g);
-  const auto* ink = reinterpret_cast<const uint8_t*>(bytes_.data() + e.offset);
-  for (int y = 0, i = 0; y < g.rows; ++y)
-    for (int x = 0; x < g.width; ++x, ++i)
-      if ((ink[i / 8] >> (7 - i % 8)) & 1) SetInk(g, x, y);
+  DecodeInk(reinterpret_cast<const uint8_t*>(bytes_.data() + e.offset), e.size, e.width, e.rows, &g);  // checked by Read
   return bold ? Embolden(g) : g;
 }
 

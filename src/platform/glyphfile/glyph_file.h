@@ -4,7 +4,7 @@
 //
 // The file (all numbers little-endian) holds one or more faces, each with
 // its own cell boxes and glyphs, and one code page table for them all:
-//   "GRMGLYF2"
+//   "GRMGLYF3"
 //   u32 n, then n x { u16 code, u32 code point }                  code page
 //      (a code below 0x100 is one byte, else a lead byte and a trail byte)
 //   u32 number of faces, then for each face:
@@ -12,8 +12,13 @@
 //     u32 n, then n x { u16 ppem, u16 ascent, u16 descent }      cell boxes
 //     u32 n, then n x { u32 code point, u16 ppem, i16 left, i16 top,
 //                       u16 width, u16 rows, u16 advance,
-//                       ceil(width * rows / 8) bytes of ink, row after row,
-//                       the first pixel in the top bit }          regular glyphs
+//                       u16 n, n bytes of ink }                   regular glyphs
+// The ink is kept row after row as the columns where it starts and stops
+// (start, stop, start, stop...; a stop is the first column without ink):
+// a byte with their count and the columns, or 0xFF and, for a row with as
+// many of them as the row above, how far each moved from the one above
+// (signed bytes). An outline moves little from row to row, so this
+// compresses to about half of what a bitmap does; the page downloads it.
 // Bold is made from the regular glyph, as every backend does.
 #pragma once
 
@@ -55,7 +60,7 @@ class GlyphFileBackend : public TextBackend {
   };
   struct Entry {
     int left, top, width, rows, advance;
-    size_t offset;  // of the ink in bytes_
+    size_t offset, size;  // of the ink in bytes_
   };
   static uint64_t key(char32_t cp, int ppem) { return uint64_t(cp) << 16 | uint64_t(ppem & 0xFFFF); }
   Cell cell(int ppem) const;
