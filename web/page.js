@@ -276,6 +276,7 @@
     const wasm = compileWasm();
     const glyphsLoading = fetchBytes('gorimon-' + language + '.glyphs');
     const scriptLoading = replay ? fetchBytes(replay.href) : null;
+    for (const p of [wasm, glyphsLoading, scriptLoading]) if (p) p.catch(() => {});  // failures are told below, once
     const settings = {
       printErr: (text) => console.warn(text),
       onAbort: (what) => fail('The game stopped: ' + what),
