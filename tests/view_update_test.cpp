@@ -79,7 +79,7 @@ TEST(ViewUpdate, KeptPictureIsTheWindowsAfterEveryTick) {
       gorimon::ScriptError error;
       ASSERT_TRUE(gorimon::ParseScript(in, &script, &error)) << name << ":" << error.lineNumber;
       gorimon::test::RecordingSound sound;
-      gorimon::ReplaySession session(gorimon::test::SharedFont(), sound, nullptr, language, latin.get());
+      gorimon::GameSession session(gorimon::test::SharedFont(), sound, nullptr, language, latin.get());
       ViewUpdate update(opaque);
       Surface composed;
       int handlers = 0, differ = 0, labelled = 0, playing = 0, again = 0;

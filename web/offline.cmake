@@ -1,14 +1,15 @@
 # Writes SITE/sw.js from TEMPLATE (web/sw.js.in): the files to keep are the
-# site folder's (whatever the build put there), and the cache is named after
-# a hash of their names and contents.
-#   cmake -DSITE=folder -DTEMPLATE=web/sw.js.in -P web/offline.cmake
+# site's, as LIST names them one a line (the build's site-files.txt: never a
+# file an earlier build left in the folder), and the cache is named after a
+# hash of their names and contents.
+#   cmake -DSITE=folder -DLIST=site-files.txt -DTEMPLATE=web/sw.js.in -P web/offline.cmake
 # Compressed twins (.gz, .br, .zst) are a server's business: the browser asks
 # for the plain name and the server picks.
-if(NOT IS_DIRECTORY "${SITE}" OR NOT EXISTS "${TEMPLATE}")
-  message(FATAL_ERROR "usage: cmake -DSITE=folder -DTEMPLATE=sw.js.in -P offline.cmake")
+if(NOT IS_DIRECTORY "${SITE}" OR NOT EXISTS "${TEMPLATE}" OR NOT EXISTS "${LIST}")
+  message(FATAL_ERROR "usage: cmake -DSITE=folder -DLIST=site-files.txt -DTEMPLATE=sw.js.in -P offline.cmake")
 endif()
-file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${SITE}" "${SITE}/*")
-list(FILTER files EXCLUDE REGEX "^sw\\.js$|\\.(gz|br|zst)$")
+file(STRINGS "${LIST}" files)
+list(FILTER files EXCLUDE REGEX "^sw\\.js$|\\.(gz|br|zst)$|^$")
 list(SORT files)
 set(sums "")
 set(GORIMON_FILES "  './',")

@@ -24,7 +24,7 @@ for (let f = good.readUInt32LE(l.faceCount); f > 0; --f) {
   face.firstGlyph = face.glyphCount + 4;
   at = face.firstGlyph;
   for (let g = good.readUInt32LE(face.glyphCount); g > 0; --g) {
-    at += 16 + Math.floor((good.readUInt16LE(at + 10) * good.readUInt16LE(at + 12) + 7) / 8);
+    at += 18 + good.readUInt16LE(at + 16);  // a glyph's header, then its ink of the size given last
   }
   face.end = at;
   l.faces.push(face);
@@ -44,7 +44,7 @@ const cases = [
   ['huge', changed((s) => {
     s.writeUInt16LE(0xFFFF, l.faces[0].firstGlyph + 10);
     s.writeUInt16LE(0xFFFF, l.faces[0].firstGlyph + 12);
-  }), 'a glyph of 65535 x 65535 pixels, more than the file holds'],
+  }), "a glyph's ink is damaged"],
   // The Japanese face alone: good in Japanese, no Latin face for English.
   ['alone', changed((s) => { s.writeUInt32LE(1, l.faceCount); return s.subarray(0, l.faces[0].end); }), 'no Latin face'],
 ];

@@ -35,7 +35,9 @@ const [handler] = server.listeners('request');
 server.removeAllListeners('request');
 server.on('request', (req, res) => (gone ? req.socket.destroy() : handler(req, res)));
 
-const siteFiles = () => fs.readdirSync(site).filter((f) => f !== 'sw.js' && !/\.(gz|br|zst)$/.test(f)).sort();
+// What the build says the site holds (beside the site folder).
+const list = path.join(path.dirname(path.resolve(source)), 'site-files.txt');
+const siteFiles = () => fs.readFileSync(list, 'utf8').split('\n').filter((f) => f !== '').sort();
 const cacheName = () => fs.readFileSync(path.join(site, 'sw.js'), 'utf8').match(/const CACHE = '([^']+)'/)[1];
 
 // What the page's origin keeps: cache name -> the paths in it.
@@ -104,7 +106,8 @@ try {
   // replaces the old one whole.
   gone = false;
   fs.appendFileSync(path.join(site, 'style.css'), '/* the next build */\n');
-  execFileSync(cmake, [`-DSITE=${site}`, `-DTEMPLATE=${path.join(here, '../../web/sw.js.in')}`, '-P', path.join(here, '../../web/offline.cmake')]);
+  execFileSync(cmake, [`-DSITE=${site}`, `-DLIST=${list}`, `-DTEMPLATE=${path.join(here, '../../web/sw.js.in')}`,
+    '-P', path.join(here, '../../web/offline.cmake')]);
   const second = cacheName();
   check(second !== first, `a changed file names a new cache: ${first} -> ${second}`);
   await page.reload();
