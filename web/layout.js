@@ -17,7 +17,7 @@
 (function () {
   const W = 640, H = 480;
   const EDGE = 4;                     // the corner buttons' margin
-  const BAR_W = 100, BAR_H = 32;      // language (64) + 4 + fullscreen (32)
+  const BAR_W = 136, BAR_H = 32;      // recordings (32) + 4 + language (64) + 4 + fullscreen (32)
   const CORNER_W = BAR_W + 2 * EDGE, CORNER_H = BAR_H + 2 * EDGE;
   const GAP = 8;
   const PAD_MIN = 120, PAD_MAX = 200;

@@ -14,10 +14,17 @@
 // The language: index.html?lang=en (or ja), else the one chosen last in
 // this browser, else Japanese; a choice is remembered in localStorage.
 //
+// Recordings: the game the player plays is recorded as a replay script (the
+// page host's); the button beside the language saves it as a file, watches
+// one (chosen, or dropped on the page) or the best game the browser kept.
+//
 // index.html?replay=SCRIPT runs a replay script on a virtual clock instead
 // of the game: window.gorimon then holds the trace and the picture of every
 // `shot` line (tests compare them with the Linux build). It takes ?lang=
 // too, and like replay mode it never reads or writes the browser's storage.
+// The script is read a piece at a time (at most 1 GB of it), and the trace
+// kept up to 256 MB; a trace cut there says so. ?trace keeps the live
+// game's trace too (window.gorimon.liveTrace(), for the tests).
 'use strict';
 
 (function () {
@@ -34,9 +41,16 @@
   // (in Chromium, half the page's CPU while it plays); where the browser has
   // none, the hint changes nothing.
   const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
+  const MAX_SCRIPT_BYTES = 1 << 30, MAX_TRACE_BYTES = 256 << 20;
+  const BEST_GAME_KEY = 'gorimon.bestGame';
   const state = (window.gorimon = {
     started: false, failed: null, firstFrameMs: null, frames: 0,
-    shots: {}, trace: null, replayStatus: null, replayMessage: null,
+    shots: {}, trace: null, traceCut: false, replayStatus: null, replayMessage: null,
+    // The live game: its recording and (with ?trace) its trace so far; a
+    // recording watched in its place.
+    recording: () => (module ? module.UTF8ToString(module._page_recording()) : ''),
+    liveTrace: () => (module ? module.UTF8ToString(module._page_live_trace()) : ''),
+    watch: (text) => watch(new TextEncoder().encode(text)),
     cuesHeard: [], cuesSilent: 0,
     // The picture the game shows now, composed afresh (tests hold the
     // canvas, which got only what changed, against it).
@@ -56,11 +70,19 @@
     },
   });
 
+  // A word beside the game, which goes on showing.
+  function notice(text) {
+    message.textContent = text;
+    message.hidden = false;
+  }
+
   function fail(text) {
     state.failed = text;
     canvas.hidden = true;
     fullscreenButton.hidden = true;
     languageButton.hidden = true;
+    document.getElementById('recordings').hidden = true;
+    document.getElementById('recordings-menu').hidden = true;
     message.textContent = text;
     message.hidden = false;
   }
@@ -230,6 +252,43 @@
   }
   const fetchBytes = (url) => fetchOk(url).then((r) => r.arrayBuffer());
 
+  // A replay script, at most MAX_SCRIPT_BYTES.
+  class TooLarge extends Error {}
+  async function fetchScript(url) {
+    const r = await fetchOk(url);
+    const tooLarge = (size) =>
+      new TooLarge('The replay script is ' + (size ? Math.round(size / (1 << 20)) + ' MB, ' : '') + 'more than the page reads (' +
+        MAX_SCRIPT_BYTES / (1 << 20) + ' MB at most); gorimon --replay or node gorimon-replay.js reads it.');
+    const size = Number(r.headers.get('Content-Length'));
+    if (size > MAX_SCRIPT_BYTES) throw tooLarge(size);
+    try {
+      return await r.arrayBuffer();
+    } catch (e) {
+      throw e instanceof RangeError ? tooLarge(size) : new LoadError(url + ': ' + e.message);
+    }
+  }
+
+  // The script the module reads, a piece at a time (gorimon_script_read).
+  let scriptBytes = new Uint8Array(0), scriptAt = 0;
+  function readScript(into) {
+    const n = Math.min(into.length, scriptBytes.length - scriptAt);
+    into.set(scriptBytes.subarray(scriptAt, scriptAt + n));
+    scriptAt += n;
+    return n;
+  }
+
+  // A replay's trace as it comes, kept up to MAX_TRACE_BYTES.
+  const traceParts = [];
+  let traceBytes = 0;
+  function keepTrace(bytes) {
+    if (state.traceCut || traceBytes + bytes.length > MAX_TRACE_BYTES) {
+      state.traceCut = true;
+      return;
+    }
+    traceParts.push(bytes.slice());
+    traceBytes += bytes.length;
+  }
+
   // Compiled while it downloads (the preload in index.html has it on the
   // way already); from a server that does not send it as application/wasm,
   // once it has arrived.
@@ -275,7 +334,7 @@
     language = chooseLanguage(replay !== null);
     const wasm = compileWasm();
     const glyphsLoading = fetchBytes('gorimon-' + language + '.glyphs');
-    const scriptLoading = replay ? fetchBytes(replay.href) : null;
+    const scriptLoading = replay ? fetchScript(replay.href) : null;
     for (const p of [wasm, glyphsLoading, scriptLoading]) if (p) p.catch(() => {});  // failures are told below, once
     const settings = {
       printErr: (text) => console.warn(text),
@@ -286,8 +345,11 @@
       gorimonShot: (path) => {
         state.shots[path] = new Uint8Array(context.getImageData(0, 0, W, H).data);
       },
-      gorimonReplayDone: (trace, status, text) => {
-        state.trace = trace;
+      gorimonTrace: keepTrace,
+      gorimonScriptRead: readScript,
+      gorimonReplayDone: (status, text) => {
+        const decoder = new TextDecoder();
+        state.trace = traceParts.map((part) => decoder.decode(part, { stream: true })).join('') + decoder.decode();
         state.replayMessage = text;
         state.replayStatus = status;
       },
@@ -303,7 +365,9 @@
     try {
       [module, glyphs, script] = await Promise.all([wasm.then((compiled) => instantiate(compiled, settings)), glyphsLoading, scriptLoading]);
     } catch (e) {
-      if (e instanceof LoadError) {
+      if (e instanceof TooLarge) {
+        fail(e.message);
+      } else if (e instanceof LoadError) {
         fail('The game could not be loaded (' + e.message + '). Reload the page to try again.');
       } else {
         console.warn(String(e));
@@ -323,12 +387,13 @@
     state.started = true;
     document.documentElement.lang = language;
     if (replay) {
-      const text = new TextDecoder().decode(script);
-      const length = module.lengthBytesUTF8(text) + 1;
-      const p = module._malloc(length);
-      module.stringToUTF8(text, p, length);
-      module._page_replay(p);
-      module._free(p);
+      scriptBytes = new Uint8Array(script);
+      module._page_replay();
+      scriptBytes = new Uint8Array(0);
+      if (state.replayStatus === 2) fail('The replay script cannot run: ' + state.replayMessage);
+      else if (state.replayStatus !== 0) fail('The replay stopped: ' + state.replayMessage);
+      else if (state.traceCut) notice('The replay ran to its end; its trace was kept up to ' + (MAX_TRACE_BYTES >> 20) +
+        ' MB, the most the page keeps (node gorimon-replay.js writes all of it).');
       return;
     }
     const firstTouch = () => {
@@ -348,10 +413,84 @@
     // all of the picture again.
     canvas.addEventListener('contextrestored', () => module._page_redraw());
     showLanguageSwitch(language);
-    module._page_play();
+    module._page_play(params.has('trace') ? 1 : 0);
+    offerRecordings(language);
     // Only now: asked for with the rest, they made the first frame later.
     decodeCues(fetchCues());
     keepOffline();
+  }
+
+  // Recordings: save the game played so far as a replay script, watch one
+  // (a file chosen or dropped on the page) or the best game kept here, and
+  // go back to playing.
+  const RECORDING_WORDS = {
+    ja: { title: '録画', save: 'このゲームを保存', open: '録画を見る…', best: 'ベストゲームを見る', play: 'ゲームに戻る',
+      bad: 'この録画は再生できません: ' },
+    en: { title: 'Recordings', save: 'Save this game', open: 'Watch a recording…', best: 'Watch the best game',
+      play: 'Back to the game', bad: 'This recording cannot be watched: ' },
+  };
+  const recordingsButton = document.getElementById('recordings');
+  const recordingsMenu = document.getElementById('recordings-menu');
+  const recordingFile = document.getElementById('recording-file');
+  function watch(bytes) {
+    scriptBytes = bytes;
+    scriptAt = 0;
+    const error = module._page_watch();
+    scriptBytes = new Uint8Array(0);
+    return error ? module.UTF8ToString(error) : null;
+  }
+  function offerRecordings(language) {
+    const words = RECORDING_WORDS[language];
+    const item = (name) => recordingsMenu.querySelector('[data-do="' + name + '"]');
+    const status = recordingsMenu.querySelector('.status');
+    recordingsButton.title = words.title;
+    recordingsButton.setAttribute('aria-label', words.title);
+    for (const name of ['save', 'open', 'best', 'play']) item(name).textContent = words[name];
+    const close = () => {
+      recordingsMenu.hidden = true;
+      recordingsButton.setAttribute('aria-expanded', 'false');
+    };
+    const watchFrom = (bytes) => {
+      const error = watch(bytes);
+      status.textContent = error ? words.bad + error : '';
+      status.hidden = !error;
+      if (error) return;
+      close();
+      item('save').hidden = true;
+      item('play').hidden = false;
+    };
+    recordingsButton.hidden = false;
+    recordingsButton.addEventListener('click', () => {
+      recordingsButton.blur();
+      item('best').disabled = !storageGet(BEST_GAME_KEY);
+      status.hidden = true;
+      recordingsMenu.hidden = !recordingsMenu.hidden;
+      recordingsButton.setAttribute('aria-expanded', String(!recordingsMenu.hidden));
+    });
+    item('save').addEventListener('click', () => {
+      const stamp = new Date().toISOString().slice(0, 19).replace(/[-:]/g, '').replace('T', '-');
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(new Blob([state.recording()], { type: 'text/plain' }));
+      link.download = 'gorimon-' + stamp + '.txt';
+      link.click();
+      setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+      close();
+    });
+    item('open').addEventListener('click', () => recordingFile.click());
+    recordingFile.addEventListener('change', () => {
+      const file = recordingFile.files[0];
+      recordingFile.value = '';
+      if (file) file.arrayBuffer().then((b) => watchFrom(new Uint8Array(b)));
+    });
+    item('best').addEventListener('click', () => watchFrom(new TextEncoder().encode(storageGet(BEST_GAME_KEY) || '')));
+    item('play').addEventListener('click', () => location.reload());
+    // A recording dropped anywhere on the page is watched.
+    addEventListener('dragover', (e) => e.preventDefault());
+    addEventListener('drop', (e) => {
+      e.preventDefault();
+      const file = e.dataTransfer && e.dataTransfer.files[0];
+      if (file) file.arrayBuffer().then((b) => watchFrom(new Uint8Array(b)));
+    });
   }
 
   // The service worker (sw.js) keeps this build for playing offline; asked

@@ -14,8 +14,17 @@ mergeInto(LibraryManager.library, {
   gorimon_shot: function (path) {
     Module.gorimonShot(UTF8ToString(path));
   },
-  gorimon_replay_done: function (trace, status, message) {
-    Module.gorimonReplayDone(UTF8ToString(trace), status, UTF8ToString(message));
+  gorimon_replay_done: function (status, message) {
+    Module.gorimonReplayDone(status, UTF8ToString(message));
+  },
+  // A replay's trace, a piece at a time: `length` bytes of UTF-8 at `text`.
+  gorimon_trace: function (text, length) {
+    Module.gorimonTrace(HEAPU8.subarray(text, text + length));
+  },
+  // The next bytes of the script the page holds (page.js's scriptBytes), at
+  // most `length`, into `buffer`: how many, 0 at its end.
+  gorimon_script_read: function (buffer, length) {
+    return Module.gorimonScriptRead(HEAPU8.subarray(buffer, buffer + length));
   },
   gorimon_toggle_fullscreen: function () {
     Module.gorimonToggleFullscreen();

@@ -235,7 +235,7 @@ std::string ParseWords(const std::vector<std::string>& w, int64_t last, ScriptLi
 
 }  // namespace
 
-bool ParseScript(const ScriptSource& read, std::vector<ScriptLine>* out, ScriptError* error) {
+bool ParseScript(const ScriptSource& read, std::vector<ScriptLine>* out, ScriptError* error, size_t maxLines) {
   out->clear();
   LineReader reader(read);
   std::string raw;
@@ -273,6 +273,9 @@ bool ParseScript(const ScriptSource& read, std::vector<ScriptLine>* out, ScriptE
     }
     last = line.t;
     ended = line.verb == ScriptLine::End;
+    if (out->size() == maxLines)
+      return fail("the script has more than " + std::to_string(maxLines) +
+                  " lines, more than this program holds; gorimon --replay reads it");
     out->push_back(std::move(line));
   }
   if (!ended) {

@@ -45,7 +45,10 @@ struct ScriptError {
 using ScriptSource = std::function<ssize_t(char* buf, size_t n)>;
 
 // Parses a whole script; on the first fault returns false with its line.
-bool ParseScript(const ScriptSource& read, std::vector<ScriptLine>* out, ScriptError* error);
+// `maxLines`: a script with more lines than that (blank lines and comments
+// not counted) is refused as too large.
+bool ParseScript(const ScriptSource& read, std::vector<ScriptLine>* out, ScriptError* error,
+                 size_t maxLines = SIZE_MAX);
 bool ParseScript(std::istream& in, std::vector<ScriptLine>* out, ScriptError* error);
 
 // Reads and parses the script file at `path` ("-": standard input); false

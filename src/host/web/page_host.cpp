@@ -1,8 +1,10 @@
-// The page host: the game in a browser canvas. The scheduler runs on the
-// page's clock with the window host's rules; between ticks the page sleeps in
-// one setTimeout (nothing runs at a menu that waits). Keys and focus come
-// through html5.h; the canvas, sound, gamepads, loading, the language and
-// the browser's storage are web/page.js, reached through web/page_lib.js.
+// The page host: the game in a browser canvas. The game runs on a live clock
+// (host/live_clock.h), as in the window: what it received is recorded and
+// replays to the same game, here or on Linux; a recording can be watched in
+// the canvas too. Between ticks the page sleeps in one setTimeout (nothing
+// runs at a menu that waits). Keys and focus come through html5.h; the
+// canvas, sound, gamepads, loading, the language, the browser's storage and
+// the recordings' files are web/page.js, reached through web/page_lib.js.
 #include <emscripten.h>
 #include <emscripten/eventloop.h>
 #include <emscripten/html5.h>
@@ -12,12 +14,16 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <ostream>
+#include <streambuf>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "form/tform1.h"
 #include "form/view.h"
+#include "host/live_clock.h"
+#include "host/recorder.h"
 #include "host/replay/replay.h"
 #include "host/web/page_high_score.h"
 #include "host/web/page_input.h"
@@ -30,7 +36,9 @@ void gorimon_present(const void* rgba, const int32_t* rects, int count);  // rec
 void gorimon_play_cue(const char* name);
 void gorimon_set_title(const char* utf8);
 void gorimon_shot(const char* path);
-void gorimon_replay_done(const char* trace, int status, const char* message);
+void gorimon_replay_done(int status, const char* message);
+void gorimon_trace(const char* text, int length);   // the next piece of a replay's trace
+int gorimon_script_read(char* buffer, int length);  // the next bytes of a script, 0 at its end
 void gorimon_toggle_fullscreen();
 char* gorimon_storage_get(const char* key);  // malloc'd, or null
 int gorimon_storage_set(const char* key, const char* value);
@@ -62,15 +70,33 @@ class Canvas {
 };
 
 constexpr const char* kHighScoreKey = "gorimon.highScore";
+constexpr const char* kBestGameKey = "gorimon.bestGame";  // the recording of the game that set it
+
+// The window's titles while a recording is watched, in the player's language.
+struct WatchTitles {
+  const char* watching;
+  const char* paused;
+  const char* ended;
+};
+constexpr WatchTitles kWatchTitles[kLanguageCount] = {
+    {"（録画を再生中、Esc で一時停止）", "（録画の再生を一時停止中、Esc で再開）", "（録画の再生が終わりました）"},
+    {" (watching a recording; Esc pauses)", " (watching a recording: paused; Esc goes on)",
+     " (the recording has ended)"},
+};
+
+// The most script lines the page holds: a script in memory takes some 40
+// bytes a line, and the page's memory ends at 2 GB.
+constexpr size_t kMaxPageScriptLines = 10'000'000;
 
 struct Page {
   Language language = Language::Japanese;
   std::unique_ptr<platform::Font> font;
   std::unique_ptr<platform::Font> latinFont;  // English only
   PageSound sound;
-  platform::KeyState keys;
-  platform::Scheduler scheduler{4};
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<std::ostringstream> liveTrace;  // ?trace: the live game's, for the tests
+  std::unique_ptr<GameSession> session;
+  std::unique_ptr<LiveClock> clock;
+  std::optional<Recorder> recorder;
   std::optional<PageHighScore> highScore;
   std::optional<HighScoreKeeper> keeper;
   PagePad pad;
@@ -80,22 +106,36 @@ struct Page {
   double start = 0;
   long timeout = 0;
   std::string title;
+  // Watching a recording instead of playing.
+  bool watching = false, watchEnded = false;
+  std::vector<ScriptLine> watched;
+  size_t next = 0;
+  std::string recording;  // what page_recording last handed out
 };
 
 Page* page = nullptr;  // the one page, for the browser's callbacks
 std::string lastError;
 
 int64_t Now() { return static_cast<int64_t>(emscripten_get_now() - page->start); }
+TForm1& Form() { return page->session->form(); }
+
+std::string Title() {
+  std::string title = Form().Caption;
+  if (page->watching) {
+    const WatchTitles& w = kWatchTitles[static_cast<size_t>(page->language)];
+    title += page->watchEnded ? w.ended : page->clock->standing() ? w.paused : w.watching;
+  }
+  return title;
+}
 
 // Presents what changed, as the window does; nothing when nothing did.
 void Present() {
-  TForm1& f = *page->form;
-  const std::vector<platform::Rect>& rects = page->update.update(f, page->redraw);
+  const std::vector<platform::Rect>& rects = page->update.update(Form(), page->redraw);
   page->redraw = false;
   page->canvas.show(page->update.view(), rects);
-  if (f.Caption != page->title) {
-    page->title = f.Caption;
-    gorimon_set_title(page->title.c_str());
+  if (std::string title = Title(); title != page->title) {
+    page->title = title;
+    gorimon_set_title(title.c_str());
   }
 }
 
@@ -106,29 +146,63 @@ void OnTimeout(void*) {
   Pump();
 }
 
-// One timeout for the next due tick, none when nothing runs.
+// One timeout for the next due tick (or recording line), none when nothing
+// runs.
 void Arm() {
   if (page->timeout) emscripten_clear_timeout(page->timeout);
   page->timeout = 0;
-  if (auto due = page->scheduler.nextDue())
-    page->timeout = emscripten_set_timeout(OnTimeout, static_cast<double>(std::max<int64_t>(0, *due - Now())), nullptr);
+  if (page->clock->standing()) return;
+  std::optional<int64_t> next;
+  if (auto due = page->session->scheduler().nextDue()) next = page->clock->realAt(*due);
+  if (page->watching && !page->watchEnded)
+    next = std::min(next.value_or(INT64_MAX), page->clock->realAt(page->watched[page->next].t));
+  if (next)
+    page->timeout = emscripten_set_timeout(OnTimeout, static_cast<double>(std::max<int64_t>(0, *next - Now())), nullptr);
+}
+
+// Watching: the recording's lines at their own instants, the ticks between
+// them as real time goes; nothing more once it has ended.
+void FeedRecording() {
+  while (!page->watchEnded && !page->clock->standing()) {
+    const ScriptLine& line = page->watched[page->next];
+    const int64_t real = Now();
+    if (page->clock->at(real) < line.t) {
+      page->clock->runDue(real, line.t);
+      return;
+    }
+    page->clock->inputAt(line.t, real);
+    ++page->next;
+    if (line.verb == ScriptLine::End)
+      page->watchEnded = true;
+    else if (line.verb != ScriptLine::Shot)  // a watched recording shows no shots
+      page->session->deliver(line);
+  }
+}
+
+// The recording of the game that set the high score, kept beside it.
+void KeepBest() {
+  gorimon_storage_set(kBestGameKey, page->recorder->endedAt(page->clock->until()).c_str());
 }
 
 // Runs every tick due now, presents, sleeps until the next.
 void Pump() {
-  int64_t t = Now();
-  page->scheduler.setNow(t);
-  while (page->scheduler.runOneDue(t) >= 0) {
-  }
+  if (page->watching)
+    FeedRecording();
+  else
+    page->clock->runDue(Now());
   Present();
-  page->keeper->update(page->form->GameEnded(), page->form->highScore);
+  if (page->keeper && page->keeper->update(Form().GameEnded(), Form().highScore)) KeepBest();
   Arm();
 }
 
-void Type(int ch) {
-  page->scheduler.setNow(Now());
-  page->form->Neryoku(static_cast<uint8_t>(ch));
-  Pump();
+// An input reaches the game at an instant of its clock, after the ticks due
+// before it, and is recorded at that instant.
+int64_t InputInstant() { return page->clock->input(Now()); }
+void SawInputs(int64_t t) { page->recorder->look(t, page->session->keys(), Form().Active); }
+
+void Type(int64_t t, int ch) {
+  page->recorder->typed(t, static_cast<uint8_t>(ch));
+  page->session->key(static_cast<uint8_t>(ch));
 }
 
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
@@ -137,34 +211,116 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
     if (down && !e->repeat) gorimon_toggle_fullscreen();
     return EM_TRUE;
   }
-  int vk = PageVirtualKey(e->code);
-  if (vk >= 0) page->keys.set(vk, down);
-  int ch = PageTypedChar(e->code);
-  if (down && ch >= 0) Type(ch);  // key repeat included
-  return vk >= 0 || ch >= 0;      // the game's keys never scroll the page
+  const int vk = PageVirtualKey(e->code);
+  const int ch = PageTypedChar(e->code);
+  if (page->watching) {  // the player's keys are not the recording's; Esc pauses the watching
+    if (down && !e->repeat && ch == platform::kKeyEsc && !page->watchEnded) {
+      if (page->clock->standing())
+        page->clock->resume(Now());
+      else
+        page->clock->stand(Now());
+      Pump();
+    }
+    return vk >= 0 || ch >= 0;
+  }
+  if (vk >= 0) {
+    const int64_t t = InputInstant();
+    page->session->keys().set(vk, down);
+    SawInputs(t);
+  }
+  if (down && ch >= 0) Type(InputInstant(), ch);  // key repeat included
+  if (vk >= 0 || ch >= 0) Pump();
+  return vk >= 0 || ch >= 0;  // the game's keys never scroll the page
 }
 
-// As a window that loses focus: the game pauses at its next tick, and keys
-// released elsewhere never come back up here.
-void LoseFocus() {
-  page->form->Active = false;
-  page->keys.releaseAll();
-  page->pad.reset();
+// As a window that gets or loses the focus: losing it, the game pauses at
+// its next tick, and keys released elsewhere never come back up here.
+void SetFocus(bool on) {
+  if (page->watching) return;  // the recording says when the game had the focus
+  const int64_t t = InputInstant();
+  Form().Active = on;
+  if (!on) {
+    page->session->keys().releaseAll();
+    page->pad.reset();
+  }
+  SawInputs(t);
+  Pump();
 }
 
 EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
-  LoseFocus();
+  SetFocus(false);
   return EM_FALSE;
 }
 
 EM_BOOL OnFocus(int, const EmscriptenFocusEvent*, void*) {
-  page->form->Active = true;
+  SetFocus(true);
   return EM_FALSE;
 }
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
-  if (e->hidden) LoseFocus();
+  if (e->hidden) SetFocus(false);
   return EM_FALSE;
+}
+
+// A new game on the page's clock: the player's (recorded, from the high
+// score the browser kept), or a recording to watch (from 0, as a replay).
+void StartSession(bool watching, int savedHighScore) {
+  if (page->timeout) emscripten_clear_timeout(page->timeout);
+  page->timeout = 0;
+  page->clock.reset();
+  page->session.reset();
+  page->watching = watching;
+  page->watchEnded = false;
+  page->next = 0;
+  page->start = emscripten_get_now();
+  page->recorder.emplace(std::string("# gorimon: a game played in the page\n# it began with a high score of ") +
+                         std::to_string(savedHighScore) + " (a replay begins with 0)\n");
+  page->session = std::make_unique<GameSession>(*page->font, page->sound, watching ? nullptr : page->liveTrace.get(),
+                                                page->language, page->latinFont.get(),
+                                                SessionPlace{1024, 768, savedHighScore});
+  page->clock = std::make_unique<LiveClock>(*page->session);
+  page->redraw = true;
+  Pump();
+}
+
+// A replay's trace, handed to the page a piece at a time: the module never
+// holds all of a long one.
+class TraceToPage : public std::streambuf {
+ public:
+  TraceToPage() { setp(buf_, buf_ + sizeof buf_); }
+  ~TraceToPage() override { sync(); }
+  TraceToPage(const TraceToPage&) = delete;
+  TraceToPage& operator=(const TraceToPage&) = delete;
+
+ protected:
+  int_type overflow(int_type c) override {
+    sync();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+  int sync() override {
+    if (pptr() > pbase()) gorimon_trace(pbase(), static_cast<int>(pptr() - pbase()));
+    setp(buf_, buf_ + sizeof buf_);
+    return 0;
+  }
+
+ private:
+  char buf_[1 << 16];
+};
+
+// Parses a script the page hands over a piece at a time; false with the
+// message in `message`.
+bool ParsePageScript(std::vector<ScriptLine>* script, std::string* message) {
+  ScriptError error;
+  const ScriptSource read = [](char* buf, size_t n) -> ssize_t {
+    return gorimon_script_read(buf, static_cast<int>(std::min<size_t>(n, 1 << 20)));
+  };
+  if (ParseScript(read, script, &error, kMaxPageScriptLines)) return true;
+  *message = "line " + std::to_string(error.lineNumber) + ": " + error.message;
+  return false;
 }
 
 }  // namespace
@@ -196,8 +352,9 @@ EMSCRIPTEN_KEEPALIVE const char* page_open_font(const char* bytes, int length, i
   return nullptr;
 }
 
-// Starts the game on the page's clock, from the high score the browser kept.
-EMSCRIPTEN_KEEPALIVE void page_play() {
+// Starts the game on the page's clock, from the high score the browser
+// kept; with `keepTrace`, the live game's trace is kept for page_live_trace.
+EMSCRIPTEN_KEEPALIVE void page_play(int keepTrace) {
   using namespace gorimon;
   page->highScore.emplace(
       [] {
@@ -210,39 +367,65 @@ EMSCRIPTEN_KEEPALIVE void page_play() {
       },
       [](const std::string& text) { return gorimon_storage_set(kHighScoreKey, text.c_str()) != 0; }, std::cerr);
   page->keeper.emplace(*page->highScore);
-  const int saved = page->highScore->load();
-  page->start = emscripten_get_now();
-  page->scheduler.setNow(0);
-  page->form = std::make_unique<TForm1>(
-      platform::Services{*page->font, page->sound, page->keys, page->scheduler, 1024, 768, page->latinFont.get()},
-      page->language, saved);
+  if (keepTrace) page->liveTrace = std::make_unique<std::ostringstream>();
   const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
   emscripten_set_keydown_callback(window, nullptr, EM_FALSE, OnKey);
   emscripten_set_keyup_callback(window, nullptr, EM_FALSE, OnKey);
   emscripten_set_blur_callback(window, nullptr, EM_FALSE, OnBlur);
   emscripten_set_focus_callback(window, nullptr, EM_FALSE, OnFocus);
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
-  Pump();
+  StartSession(false, page->highScore->load());
 }
 
 // The page is being left or hidden (a hidden page may never come back): the
-// high score is saved, as the window host saves it at exit.
+// high score is saved, as the window host saves it at exit, and with it the
+// recording of the best game.
 EMSCRIPTEN_KEEPALIVE void page_leaving() {
-  if (page && page->form) page->keeper->exiting(page->form->highScore);
+  if (page && page->session && page->keeper && page->keeper->exiting(gorimon::Form().highScore)) gorimon::KeepBest();
 }
 
 // A gamepad's state (standard layout) whenever it changes.
 EMSCRIPTEN_KEEPALIVE void page_pad(uint32_t buttons, double stickX, double stickY) {
-  if (!page || !page->form) return;
+  using namespace gorimon;
+  if (!page || !page->session || page->watching) return;
+  const int64_t t = InputInstant();
   std::vector<int> typed = page->pad.update(buttons, stickX, stickY);
-  page->pad.apply(page->keys);
-  for (int ch : typed) gorimon::Type(ch);
+  page->pad.apply(page->session->keys());
+  SawInputs(t);
+  for (int ch : typed) Type(t, ch);
+  Pump();
+}
+
+// The recording of the game played so far, as a replay script ended now.
+EMSCRIPTEN_KEEPALIVE const char* page_recording() {
+  if (!page || !page->session || page->watching) return "";
+  page->recording = page->recorder->endedAt(page->clock->until());
+  return page->recording.c_str();
+}
+
+// The live game's trace so far (page_play with keepTrace).
+EMSCRIPTEN_KEEPALIVE const char* page_live_trace() {
+  static std::string trace;
+  trace = page && page->liveTrace ? page->liveTrace->str() : std::string();
+  return trace.c_str();
+}
+
+// Watches a recording (its bytes come through gorimon_script_read) in place
+// of the game: null, or the message that says what is wrong with it.
+EMSCRIPTEN_KEEPALIVE const char* page_watch() {
+  using namespace gorimon;
+  std::vector<ScriptLine> script;
+  if (!ParsePageScript(&script, &lastError)) return lastError.c_str();
+  page->watched = std::move(script);
+  page->keeper.reset();  // someone's recording: the player's high score stays as it is
+  StartSession(true, 0);
+  return nullptr;
 }
 
 // The canvas lost its pixels (a lost context that came back): all of the
 // picture again.
 EMSCRIPTEN_KEEPALIVE void page_redraw() {
-  if (!page || !page->form) return;
+  if (!page || !page->session) return;
   page->redraw = true;
   gorimon::Pump();
 }
@@ -253,27 +436,28 @@ EMSCRIPTEN_KEEPALIVE const uint32_t* page_view() {
   using namespace gorimon;
   static platform::Surface view;
   static std::vector<uint32_t> rgba;
-  if (!page || !page->form) return nullptr;
-  ComposeView(*page->form, view);
+  if (!page || !page->session) return nullptr;
+  ComposeView(Form(), view);
   rgba.resize(static_cast<size_t>(kViewWidth) * kViewHeight);
   for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = view.pixels()[i] | 0xFF000000u;
   return rgba.data();
 }
 
-// Runs a replay script on a virtual clock, as replay mode does; `shot`
-// lines put the picture on the canvas and hand it to the page. Like replay
-// mode, it never reads or saves the high score.
-EMSCRIPTEN_KEEPALIVE void page_replay(const char* scriptText) {
+// Runs a replay script (its bytes come through gorimon_script_read) on a
+// virtual clock, as replay mode does; `shot` lines put the picture on the
+// canvas and hand it to the page, the trace goes to the page a piece at a
+// time. Like replay mode, it never reads or saves the high score.
+EMSCRIPTEN_KEEPALIVE void page_replay() {
   using namespace gorimon;
-  std::istringstream in(scriptText);
   std::vector<ScriptLine> script;
-  ScriptError error;
-  if (!ParseScript(in, &script, &error)) {
-    std::string message = "replay script line " + std::to_string(error.lineNumber) + ": " + error.message;
-    gorimon_replay_done("", 2, message.c_str());
+  std::string message;
+  if (!ParsePageScript(&script, &message)) {
+    gorimon_replay_done(2, message.c_str());
     return;
   }
-  std::ostringstream trace, err;
+  TraceToPage traceBuf;
+  std::ostream trace(&traceBuf);
+  std::ostringstream err;
   platform::SilentSound silent;
   GameSession session(*page->font, silent, &trace, page->language, page->latinFont.get());
   // What the window shows, opaque, all of it.
@@ -289,9 +473,10 @@ EMSCRIPTEN_KEEPALIVE void page_replay(const char* scriptText) {
     return true;
   };
   int status = RunScript(session, script, shot, err);
+  trace.flush();
   showAll(session.view());
   gorimon_set_title(session.form().Caption.c_str());
-  gorimon_replay_done(trace.str().c_str(), status, err.str().c_str());
+  gorimon_replay_done(status, err.str().c_str());
 }
 
 }  // extern "C"
