@@ -52,9 +52,11 @@ inner() {
     # The title menu (magenta) comes up after some six seconds.
     shot_when "$pid" menu.png "640x120+$x+$((y + 360))" "#CC00CC" 100 || true
     xdotool key Return
-    # Play: the floor's green; the old man stands at pixel (304, 224).
+    # Play: the floor's green; the old man stands at pixel (304, 224), but
+    # only once the intro has shown the empty maze.
     shot_when "$pid" before.png "640x300+$x+$((y + 60))" "#00FF80" 20000 || true
     spot="32x32+$((x + 304))+$((y + 224))"
+    shot_when "$pid" before.png "$spot" "#00FF80" -500 || true
     local standing
     standing=$(count before.png "$spot" "#00FF80")
     # Held left until he has left his spot and the floor shows there.
