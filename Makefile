@@ -100,17 +100,29 @@ serve: web
 
 # Warnings are errors; the tests run in the release build and again in a
 # build with AddressSanitizer and UndefinedBehaviorSanitizer.
-# The browser build is tested from the release build's suites.
+# The browser build is tested from the release build's suites. The package,
+# the sanitizer build and the fuzzer compile at the lowest priority while the
+# release tests run (those mostly wait on the game's clock or run alone and
+# leave a core idle); what is left then builds at normal priority. Each step
+# can start again where it stopped.
+SIDE_BUILDS = { [ -e $(BUILD)/deb/built ] || \
+    { env -u DEBFULLNAME -u DEBEMAIL packaging/deb.sh $(BUILD)/deb -J$(JOBS) && touch $(BUILD)/deb/built; }; } && \
+  cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGORIMON_WERROR=ON -DGORIMON_SANITIZE=ON && \
+  cmake --build $(ASAN_BUILD) -j $(JOBS) && \
+  cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DGORIMON_FUZZ=ON -DGORIMON_WERROR=ON && \
+  cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
 test: test-deps web-deps npm-deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DGORIMON_WERROR=ON -DGORIMON_WEB_BUILD=$(CURDIR)/$(WEB_BUILD)
 	cmake --build $(BUILD) -j $(JOBS)
 	$(MAKE) --no-print-directory web-build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	env -u DEBFULLNAME -u DEBEMAIL packaging/deb.sh $(BUILD)/deb -J$(JOBS) >$(BUILD)/deb.log 2>&1 || \
-	  { tail -40 $(BUILD)/deb.log; exit 1; }
+	@rm -f $(BUILD)/deb/built
+	@echo "the package, sanitizer and fuzzer builds go on beside the tests: $(BUILD)/side.log"
+	@(setsid nice -n 19 sh -c '$(SIDE_BUILDS)' >$(BUILD)/side.log 2>&1 & side=$$!; \
+	  cd $(BUILD) && ctest --output-on-failure -j $(JOBS); status=$$?; \
+	  kill -TERM -- -$$side 2>/dev/null; wait $$side; exit $$status)
+	@sh -c '$(SIDE_BUILDS)' >>$(BUILD)/side.log 2>&1 || { tail -40 $(BUILD)/side.log; exit 1; }
 	tests/package_test.sh $(BUILD)/deb
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGORIMON_WERROR=ON -DGORIMON_SANITIZE=ON
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	  ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory fuzz-run FUZZ_SECONDS=15
