@@ -1,6 +1,7 @@
 // Entry point: the window by default, or replay mode.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iostream>
@@ -60,7 +61,14 @@ int main(int argc, char** argv) {
             },
             options.language);
       case gorimon::Options::Window:
-      case gorimon::Options::Watch: return gorimon::RunWindow(options);
+      case gorimon::Options::Watch:
+        // SDL opens an X input method, which starts by reading the locale's
+        // whole table of compose sequences (thousands of lines: a good share
+        // of the time to the first frame). The game takes keys, never composed
+        // text, so the table is nothing, unless the user named one. Set here,
+        // before the window starts any thread.
+        setenv("XCOMPOSEFILE", "/dev/null", 0);
+        return gorimon::RunWindow(options);
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "gorimon: %s\n", e.what());

@@ -297,11 +297,6 @@ class SdlVideo {
       if (!dpy) throw StartupError{std::string("cannot open the X display '") + x + "'", false};
       XCloseDisplay(dpy);
     }
-    // SDL opens an X input method, which starts by reading the locale's
-    // whole table of compose sequences (thousands of lines: a good share of
-    // the time to the first frame). The game takes keys, never composed
-    // text, so the table is nothing, unless the user named one.
-    setenv("XCOMPOSEFILE", "/dev/null", 0);
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
       throw StartupError{std::string("no display: ") + SDL_GetError() + (x ? "" : " (is DISPLAY set?)"), false};
     // Without a display SDL quietly picks an invisible driver: that is no
