@@ -227,21 +227,22 @@ case $mode in
     done
     ;;
   watch)
-    # A recording of a day's start, its last picture shot by replay mode.
+    # A recording of a day's start, its last picture shot by replay mode; in
+    # English, whose "Order up!" label, up at the end, is in the Latin face.
     awk '$1 < 15000 && $2 != "end"' "$(dirname "$0")/golden/bot-day7.txt" >rec.txt
     printf '15000 end\n' >>rec.txt
     { grep -v ' end$' rec.txt; printf '15000 shot want.png\n15000 end\n'; } >shot.txt
-    "$exe" --replay shot.txt || no "replay mode: status $?"
-    start --watch rec.txt || exit 1
+    "$exe" --lang en --replay shot.txt || no "replay mode: status $?"
+    start --lang en --watch rec.txt || exit 1
     # The player's keys do not reach the game; Esc pauses the watching.
     xdotool key Return Right Down
     xdotool key Escape
-    until xdotool getwindowname "$wid" | grep -q '一時停止'; do
+    until xdotool getwindowname "$wid" | grep -q 'paused'; do
       kill -0 "$game" 2>/dev/null || { no "the game ended while watching: $(cat game.err)"; break; }
       sleep 0.1
     done
     xdotool key Escape
-    until xdotool getwindowname "$wid" | grep -q '再生が終わりました'; do
+    until xdotool getwindowname "$wid" | grep -q 'has ended'; do
       kill -0 "$game" 2>/dev/null || { no "the game ended while watching: $(cat game.err)"; break; }
       sleep 0.2
     done

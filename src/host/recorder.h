@@ -12,6 +12,7 @@
 
 #include "host/script.h"
 #include "platform/form.h"
+#include "state/texts.h"
 
 namespace gorimon {
 
@@ -44,6 +45,19 @@ class Recorder {
   std::array<bool, std::size(kScriptHeldKeys)> held_{};
   bool active_ = true;  // as every game starts: active, no key held
   bool ended_ = false;
+};
+
+// What the window's title (or the page's caption) adds while a recording is
+// watched, in the player's language.
+struct WatchTitles {
+  const char* watching;
+  const char* paused;
+  const char* ended;
+};
+constexpr WatchTitles kWatchTitles[kLanguageCount] = {
+    {"（録画を再生中、Esc で一時停止）", "（録画の再生を一時停止中、Esc で再開）", "（録画の再生が終わりました）"},
+    {" (watching a recording; Esc pauses)", " (watching a recording: paused; Esc goes on)",
+     " (the recording has ended)"},
 };
 
 }  // namespace gorimon

@@ -72,18 +72,6 @@ class Canvas {
 constexpr const char* kHighScoreKey = "gorimon.highScore";
 constexpr const char* kBestGameKey = "gorimon.bestGame";  // the recording of the game that set it
 
-// The window's titles while a recording is watched, in the player's language.
-struct WatchTitles {
-  const char* watching;
-  const char* paused;
-  const char* ended;
-};
-constexpr WatchTitles kWatchTitles[kLanguageCount] = {
-    {"（録画を再生中、Esc で一時停止）", "（録画の再生を一時停止中、Esc で再開）", "（録画の再生が終わりました）"},
-    {" (watching a recording; Esc pauses)", " (watching a recording: paused; Esc goes on)",
-     " (the recording has ended)"},
-};
-
 // The most script lines the page holds: a script in memory takes some 40
 // bytes a line, and the page's memory ends at 2 GB.
 constexpr size_t kMaxPageScriptLines = 10'000'000;

@@ -29,6 +29,7 @@
 #include "host/out_file.h"
 #include "host/recorder.h"
 #include "host/session.h"
+#include "host/view_update.h"
 #include "host/window/high_score_file.h"
 #include "host/window/input.h"
 #include "host/window/lost_window.h"
@@ -103,26 +104,9 @@ class Presenter {
   void present(TForm1& form, bool force) {
     SDL_Surface* target = SDL_GetWindowSurface(window_);
     if (!target) return;
-    platform::Surface& canvas = form.Image1.canvas;
     const bool whole = force || target != target_ || target->w != targetW_ || target->h != targetH_;
-    std::vector<SDL_Rect> dirty = whole ? std::vector<SDL_Rect>{{0, 0, kViewWidth, kViewHeight}} : Damage(canvas);
-    canvas.clearDamage();
-    const platform::Label& l = form.Label1;
-    const SDL_Rect label = l.Visible ? LabelBox(form) : SDL_Rect{0, 0, 0, 0};
-    if (label.x != label_.x || label.y != label_.y || label.w != label_.w || label.h != label_.h) {
-      dirty.push_back(label_);  // where it was: the picture under it comes back
-      dirty.push_back(label);
-      label_ = label;
-    } else if (l.Visible && Touches(dirty, label)) {
-      dirty.push_back(label);  // drawn afresh over what changed under it
-    }
-    dirty.erase(std::remove_if(dirty.begin(), dirty.end(), [](const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }),
-                dirty.end());
+    const std::vector<platform::Rect>& dirty = view_.update(form, whole);
     if (dirty.empty()) return;
-
-    for (const SDL_Rect& r : dirty)
-      view_.blit(canvas, {r.x, r.y, r.x + r.w, r.y + r.h}, {r.x, r.y, r.x + r.w, r.y + r.h}, platform::Rop::Copy);
-    if (l.Visible) form.font().drawPixels(view_, l.Left, l.Top, l.PixelHeight, true, l.TextColour, l.Caption);
 
     if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) {
       target_ = nullptr;  // all of it next time
@@ -132,8 +116,8 @@ class Presenter {
     const int left = (target->w - kViewWidth * k) / 2, top = (target->h - kViewHeight * k) / 2;
     if (whole) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
     std::vector<SDL_Rect> sent;
-    for (const SDL_Rect& r : dirty) {
-      const SDL_Rect changed = Copy(target, r, k, left, top);
+    for (const platform::Rect& r : dirty) {
+      const SDL_Rect changed = Copy(target, {r.left, r.top, r.right - r.left, r.bottom - r.top}, k, left, top);
       if (changed.w > 0) sent.push_back(changed);
     }
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
@@ -148,59 +132,6 @@ class Presenter {
   }
 
  private:
-  // The damaged tiles of the shown part of the surface, as rectangles: a run
-  // of tiles in a tile row, grown down while the rows below repeat it.
-  static std::vector<SDL_Rect> Damage(const platform::Surface& canvas) {
-    constexpr int t = platform::Surface::kTileSize;
-    const std::vector<uint64_t>& rows = canvas.damage();
-    std::vector<SDL_Rect> rects;
-    std::vector<size_t> open, reaching;  // rectangles down to the row above, and to this one
-    for (int row = 0; row < int(rows.size()) && row * t < kViewHeight; ++row) {
-      const uint64_t bits = rows[static_cast<size_t>(row)];
-      const int y0 = row * t, y1 = std::min(y0 + t, kViewHeight);
-      for (int c = 0; c < 64;) {
-        if (!(bits >> c & 1)) {
-          ++c;
-          continue;
-        }
-        int end = c;
-        while (end < 64 && (bits >> end & 1)) ++end;
-        const int x0 = c * t, x1 = std::min(end == 64 ? canvas.width() : end * t, kViewWidth);
-        c = end;
-        if (x0 >= x1) continue;
-        auto above =
-            std::find_if(open.begin(), open.end(), [&](size_t i) { return rects[i].x == x0 && rects[i].w == x1 - x0; });
-        if (above != open.end()) {
-          rects[*above].h += y1 - y0;
-          reaching.push_back(*above);
-        } else {
-          reaching.push_back(rects.size());
-          rects.push_back({x0, y0, x1 - x0, y1 - y0});
-        }
-      }
-      open.swap(reaching);
-      reaching.clear();
-    }
-    return rects;
-  }
-
-  // The label's cell box, with room for ink that leans out of it.
-  static SDL_Rect LabelBox(TForm1& form) {
-    const platform::Label& l = form.Label1;
-    const int margin = l.PixelHeight / 4 + 2;
-    const int w = form.font().measurePixels(l.PixelHeight, true, l.Caption);
-    const int h = form.font().lineHeight(l.PixelHeight);
-    return Clip({l.Left - margin, l.Top - margin, w + 2 * margin, h + 2 * margin});
-  }
-  static SDL_Rect Clip(SDL_Rect r) {
-    const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
-    const int x1 = std::min(r.x + r.w, kViewWidth), y1 = std::min(r.y + r.h, kViewHeight);
-    return x0 < x1 && y0 < y1 ? SDL_Rect{x0, y0, x1 - x0, y1 - y0} : SDL_Rect{0, 0, 0, 0};
-  }
-  static bool Touches(const std::vector<SDL_Rect>& rects, const SDL_Rect& r) {
-    return std::any_of(rects.begin(), rects.end(), [&](const SDL_Rect& d) { return SDL_HasIntersection(&d, &r); });
-  }
-
   // One rectangle of the view into the window's pixels, each pixel a k x k
   // block, colours from 0x00BBGGRR to the window's format, cut to the
   // window (a window smaller than the picture shows its middle). Returns the
@@ -212,7 +143,7 @@ class Presenter {
     const int bytes = target->format->BytesPerPixel;
     line_.resize(static_cast<size_t>(r.w) * k);
     for (int y = r.y; y < r.y + r.h; ++y) {
-      const platform::Colour* src = view_.pixels() + static_cast<size_t>(y) * kViewWidth + r.x;
+      const platform::Colour* src = view_.view().pixels() + static_cast<size_t>(y) * kViewWidth + r.x;
       for (int x = 0; x < r.w; ++x) {
         const platform::Colour c = src[x];
         Uint32 p;
@@ -246,8 +177,7 @@ class Presenter {
   SDL_Window* window_;
   SDL_Surface* target_ = nullptr;  // the window's pixels as last presented
   int targetW_ = 0, targetH_ = 0;
-  platform::Surface view_{kViewWidth, kViewHeight};  // the picture shown: display surface and label
-  SDL_Rect label_{0, 0, 0, 0};                       // where the label was drawn, or empty
+  ViewUpdate view_;  // the picture shown: display surface and label
   std::vector<Uint32> line_;
   int frames_ = 0;
 };
@@ -311,18 +241,6 @@ class SdlVideo {
   ~SdlVideo() { SDL_Quit(); }
   SdlVideo(const SdlVideo&) = delete;
   SdlVideo& operator=(const SdlVideo&) = delete;
-};
-
-// The window's titles while a recording is watched, in the player's language.
-struct WatchTitles {
-  const char* watching;
-  const char* paused;
-  const char* ended;
-};
-constexpr WatchTitles kWatchTitles[kLanguageCount] = {
-    {"（録画を再生中、Esc で一時停止）", "（録画の再生を一時停止中、Esc で再開）", "（録画の再生が終わりました）"},
-    {" (watching a recording; Esc pauses)", " (watching a recording: paused; Esc goes on)",
-     " (the recording has ended)"},
 };
 
 // Where the window keeps the recordings of the last game and of the best.
