@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { canvasRgb, launch, readPng, rgbaToRgb, serve, sleep } from './lib.mjs';
+import { canvasRgb, countColour, launch, readPng, rgbaToRgb, serve, sleep, waitFor, waitForCount } from './lib.mjs';
 
 const [site, linux] = process.argv.slice(2).map((p) => path.resolve(p));
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -19,39 +19,6 @@ function check(ok, what) {
   if (ok) passed++;
   else failed++;
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
-}
-
-async function waitFor(page, fn, ms, ...args) {
-  const end = Date.now() + ms;
-  for (;;) {
-    if (await page.evaluate(fn, ...args)) return true;
-    if (Date.now() > end) return false;
-    await sleep(50);
-  }
-}
-
-// Waits until the count of a colour in a box passes `test`.
-async function waitForCount(page, rgb, box, test, ms) {
-  const end = Date.now() + ms;
-  for (;;) {
-    if (test(await countColour(page, rgb, box))) return true;
-    if (Date.now() > end) return false;
-    await sleep(50);
-  }
-}
-
-// How many canvas pixels in [x0, x1) x [y0, y1) have exactly this colour.
-function countColour(page, rgb, box = [0, 0, 640, 480]) {
-  return page.evaluate(
-    (rgb, [x0, y0, x1, y1]) => {
-      const d = document.getElementById('screen').getContext('2d').getImageData(x0, y0, x1 - x0, y1 - y0).data;
-      let n = 0;
-      for (let i = 0; i < d.length; i += 4) if (d[i] === rgb[0] && d[i + 1] === rgb[1] && d[i + 2] === rgb[2]) n++;
-      return n;
-    },
-    rgb,
-    box,
-  );
 }
 
 function region(rgb, [x0, y0, x1, y1]) {
