@@ -120,7 +120,7 @@ test: test-deps web-deps npm-deps
 	@echo "the package, sanitizer and fuzzer builds go on beside the tests: $(BUILD)/side.log"
 	@(setsid nice -n 19 sh -c '$(SIDE_BUILDS)' >$(BUILD)/side.log 2>&1 & side=$$!; \
 	  cd $(BUILD) && ctest --output-on-failure -j $(JOBS); status=$$?; \
-	  kill -TERM -- -$$side 2>/dev/null; wait $$side; exit $$status)
+	  kill -TERM -$$side 2>/dev/null; wait $$side; exit $$status)
 	@sh -c '$(SIDE_BUILDS)' >>$(BUILD)/side.log 2>&1 || { tail -40 $(BUILD)/side.log; exit 1; }
 	tests/package_test.sh $(BUILD)/deb
 	cd $(ASAN_BUILD) && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
