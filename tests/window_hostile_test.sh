@@ -25,14 +25,7 @@ screen=1024x768x24
 start_x "$screen"
 # The hang on a lost window shows under a reparenting window manager.
 if [ "$mode" = lost ] || [ "$mode" = signals ]; then
-  # Ready only once it runs its start-up command: a window mapped earlier
-  # may never be managed.
-  openbox --startup "touch $work/wm.ready" >wm.log 2>&1 &
-  wm=$!
-  until [ -e wm.ready ]; do
-    kill -0 "$wm" 2>/dev/null || { echo "FAIL ($mode): the window manager did not start: $(cat wm.log)"; exit 1; }
-    sleep 0.1
-  done
+  start_wm
 fi
 
 # A sound device that is always there, so that standard error holds only

@@ -21,6 +21,18 @@ start_x() {
   done
 }
 
+# Starts openbox and waits until it runs its start-up command: a window
+# mapped earlier may never be managed, and focus changes need it. Sets wm;
+# needs $work and $mode.
+start_wm() {
+  openbox --startup "touch $work/wm.ready" >wm.log 2>&1 &
+  wm=$!
+  until [ -e wm.ready ]; do
+    kill -0 "$wm" 2>/dev/null || { echo "FAIL ($mode): the window manager did not start: $(cat wm.log)"; exit 1; }
+    sleep 0.1
+  done
+}
+
 # Waits for a visible window of process $1 while it runs: prints its id, or
 # nothing once the process has ended without one.
 window_of() {

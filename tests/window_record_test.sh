@@ -45,13 +45,7 @@ no() {
 }
 
 start_x 1024x768x24
-# Focus changes need a window manager; ready once it runs its start-up command.
-openbox --startup "touch $work/wm.ready" >wm.log 2>&1 &
-wm=$!
-until [ -e wm.ready ]; do
-  kill -0 "$wm" 2>/dev/null || { echo "FAIL ($mode): the window manager did not start: $(cat wm.log)"; exit 1; }
-  sleep 0.1
-done
+start_wm  # focus changes need a window manager
 
 # Starts the game with its window up and focused: sets game, wid, x, y.
 start() {
