@@ -132,7 +132,7 @@ bench: test-deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DGORIMON_WERROR=ON -DGORIMON_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	$(BUILD)/bench/bench_game
-	bench/window_bench.sh $(BUILD)/gorimon
+	bench/window_bench.sh $(BUILD)/bench/gorimon-measured
 
 # Where the instructions go: the play tick and a 30-minute bot replay under
 # callgrind (counts that repeat exactly, even on a busy machine), top functions.
@@ -150,7 +150,7 @@ bench-web: test-deps web-deps npm-deps
 	cmake --build $(BUILD) -j $(JOBS)
 	$(MAKE) --no-print-directory web-build
 	$(EMENV) cmake --build $(WEB_BUILD) --target tick_bench_node
-	node bench/page_bench.mjs $(WEB_BUILD)/site $(BUILD)/gorimon $(BUILD)/bench/tick_bench $(WEB_BUILD)/tick_bench.js \
+	node bench/page_bench.mjs $(WEB_BUILD)/site $(BUILD)/bench/gorimon-measured $(BUILD)/bench/tick_bench $(WEB_BUILD)/tick_bench.js \
 	  $(BUILD)/gorimon.glyphs
 
 # The replay script parser and the glyph file reader under libFuzzer (clang),

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/options.h"
+#include "host/pad.h"
 #include "host/window/input.h"
 #include "host/window/placement.h"
 
@@ -122,43 +123,45 @@ TEST(Keys, KeyboardMapping) {
   EXPECT_FALSE(gorimon::IsFullscreenToggle(SDL_SCANCODE_RETURN, KMOD_NONE));
 }
 
-TEST(Gamepad, ButtonsAndStick) {
-  gorimon::PadInput pad;
+// SDL's buttons and stick as the standard layout that host/pad.h maps.
+TEST(Gamepad, SdlEventsAsTheStandardLayout) {
+  using gorimon::Pad;
   struct Press {
     SDL_GameControllerButton b;
-    int typed;
-  } presses[] = {{SDL_CONTROLLER_BUTTON_START, 13},  {SDL_CONTROLLER_BUTTON_A, 13}, {SDL_CONTROLLER_BUTTON_X, 32},
-                 {SDL_CONTROLLER_BUTTON_BACK, 27},   {SDL_CONTROLLER_BUTTON_B, 27}, {SDL_CONTROLLER_BUTTON_Y, -1},
-                 {SDL_CONTROLLER_BUTTON_DPAD_UP, -1}};
+    int standard;  // -1: no button the game uses
+  } presses[] = {{SDL_CONTROLLER_BUTTON_A, Pad::kA},         {SDL_CONTROLLER_BUTTON_B, Pad::kB},
+                 {SDL_CONTROLLER_BUTTON_X, Pad::kX},         {SDL_CONTROLLER_BUTTON_BACK, Pad::kBack},
+                 {SDL_CONTROLLER_BUTTON_START, Pad::kStart}, {SDL_CONTROLLER_BUTTON_DPAD_LEFT, Pad::kLeft},
+                 {SDL_CONTROLLER_BUTTON_DPAD_UP, Pad::kUp},  {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, -1}};
+  gorimon::PadInput pad;
   for (const Press& p : presses) {
-    EXPECT_EQ(pad.button(p.b, true), p.typed) << p.b;
-    EXPECT_EQ(pad.button(p.b, false), -1) << p.b;  // typed once per press
+    pad.button(p.b, true);
+    EXPECT_EQ(pad.buttons(), p.standard < 0 ? 0u : uint32_t(1) << p.standard) << p.b;
+    pad.button(p.b, false);
+    EXPECT_EQ(pad.buttons(), 0u) << p.b;
   }
-  pad.button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
-  EXPECT_TRUE(pad.held(platform::kVkLeft));
-  pad.button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
-  EXPECT_FALSE(pad.held(platform::kVkLeft));
-
+  // A pad as SDL reports it, through the same mapping as the page's.
+  Pad game;
+  platform::KeyState keys;
+  pad.button(SDL_CONTROLLER_BUTTON_START, true);
+  EXPECT_EQ(game.update(pad.buttons(), pad.x(), pad.y()), std::vector<int>{13});
   struct Tilt {
     SDL_GameControllerAxis axis;
     int value, vk;
     bool held;
   } tilts[] = {{SDL_CONTROLLER_AXIS_LEFTX, -32768, platform::kVkLeft, true},
-               {SDL_CONTROLLER_AXIS_LEFTX, -8000, platform::kVkLeft, false},  // inside the dead zone
+               {SDL_CONTROLLER_AXIS_LEFTX, -12000, platform::kVkLeft, false},  // the dead zone's edge
                {SDL_CONTROLLER_AXIS_LEFTX, 20000, platform::kVkRight, true},
                {SDL_CONTROLLER_AXIS_LEFTY, 32767, platform::kVkDown, true},
                {SDL_CONTROLLER_AXIS_LEFTY, -20000, platform::kVkUp, true},
-               {SDL_CONTROLLER_AXIS_RIGHTX, 32767, platform::kVkRight, true}};  // right stick: no change
+               {SDL_CONTROLLER_AXIS_RIGHTX, -32768, platform::kVkLeft, false}};  // the right stick walks nowhere
   for (const Tilt& t : tilts) {
     pad.axis(t.axis, t.value);
-    EXPECT_EQ(pad.held(t.vk), t.held) << t.axis << " " << t.value;
+    game.update(pad.buttons(), pad.x(), pad.y());
+    game.apply(keys);
+    EXPECT_EQ(keys.held(t.vk), t.held) << t.axis << " " << t.value;
   }
-  platform::KeyState keys;
-  pad.apply(keys);
-  EXPECT_TRUE(keys.held(platform::kVkUp));
-  keys.set(platform::kVkUp, true);
   pad.reset();
-  pad.apply(keys);
-  EXPECT_TRUE(keys.held(platform::kVkUp));  // the keyboard still holds it
-  EXPECT_FALSE(keys.held(platform::kVkRight));
+  EXPECT_EQ(pad.buttons(), 0u);
+  EXPECT_EQ(pad.x(), 0.0);
 }

@@ -1,9 +1,10 @@
 // The page host's key and gamepad map: the window host's, in browser terms.
+#include "host/pad.h"
 #include "host/web/page_input.h"
 
 #include <gtest/gtest.h>
 
-using gorimon::PagePad;
+using gorimon::Pad;
 
 TEST(PageInput, KeysByCode) {
   struct Case {
@@ -37,31 +38,31 @@ TEST(PageInput, KeysByCode) {
   EXPECT_FALSE(gorimon::PageFullscreenToggle("F12", true));
 }
 
-TEST(PageInput, PadButtonsTypeOnPressOnly) {
-  PagePad pad;
+TEST(Pad, ButtonsTypeOnPressOnly) {
+  Pad pad;
   auto bit = [](int b) { return uint32_t(1) << b; };
-  EXPECT_EQ(pad.update(bit(PagePad::kStart), 0, 0), std::vector<int>{13});
-  EXPECT_EQ(pad.update(bit(PagePad::kStart), 0, 0), std::vector<int>{});  // held: nothing more
-  EXPECT_EQ(pad.update(bit(PagePad::kA) | bit(PagePad::kX) | bit(PagePad::kB), 0, 0), (std::vector<int>{13, 27, 32}));
-  EXPECT_EQ(pad.update(bit(PagePad::kBack), 0, 0), std::vector<int>{27});
+  EXPECT_EQ(pad.update(bit(Pad::kStart), 0, 0), std::vector<int>{13});
+  EXPECT_EQ(pad.update(bit(Pad::kStart), 0, 0), std::vector<int>{});  // held: nothing more
+  EXPECT_EQ(pad.update(bit(Pad::kA) | bit(Pad::kX) | bit(Pad::kB), 0, 0), (std::vector<int>{13, 27, 32}));
+  EXPECT_EQ(pad.update(bit(Pad::kBack), 0, 0), std::vector<int>{27});
   EXPECT_EQ(pad.update(bit(3) | bit(4) | bit(16), 0, 0), std::vector<int>{});  // Y, shoulders, home: nothing
 }
 
-TEST(PageInput, PadArrowsFromDpadAndStick) {
+TEST(Pad, ArrowsFromDpadAndStick) {
   struct Case {
     uint32_t buttons;
     double x, y;
     bool left, right, up, down;
   } cases[] = {
       {0, 0, 0, false, false, false, false},
-      {1u << PagePad::kLeft, 0, 0, true, false, false, false},
-      {1u << PagePad::kDown | 1u << PagePad::kRight, 0, 0, false, true, false, true},
+      {1u << Pad::kLeft, 0, 0, true, false, false, false},
+      {1u << Pad::kDown | 1u << Pad::kRight, 0, 0, false, true, false, true},
       {0, -0.9, 0, true, false, false, false},
       {0, 0.3, -0.3, false, false, false, false},  // inside the dead zone
       {0, 0.5, -0.5, false, true, true, false},
   };
   for (const Case& c : cases) {
-    PagePad pad;
+    Pad pad;
     platform::KeyState keys;
     pad.update(c.buttons, c.x, c.y);
     pad.apply(keys);

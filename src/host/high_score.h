@@ -29,13 +29,18 @@ inline std::optional<int> ParseHighScore(std::string_view text) {
 }
 
 // Where the best score lasts: load it once at start-up, save a score that
-// may beat it.
+// may beat it. Beside it, the recordings of the game that set it and of the
+// last game played, for watching them again.
 class HighScoreStore {
  public:
   virtual ~HighScoreStore() = default;
   virtual int load() = 0;
   // True when `score` was stored as the new best.
   virtual bool save(int score) = 0;
+  // After a save that stored a new best: the recording of the game that set it.
+  virtual void keepBest(std::string_view recording) = 0;
+  // At the end: the recording of the whole run.
+  virtual void keepLast(std::string_view recording) = 0;
 };
 
 // When the game saves: as a game ends and at exit (the page: when it is

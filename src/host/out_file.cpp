@@ -62,19 +62,21 @@ FdOutBuf::~FdOutBuf() {
   }
 }
 
-void FdOutBuf::drain() {
-  const char* p = pbase();
-  while (p < pptr()) {
-    ssize_t n = write(fd_, p, static_cast<size_t>(pptr() - p));
+bool WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = write(fd, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int e = error_ = errno;
-      setp(buf_.data(), buf_.data() + buf_.size());  // what could not go is dropped
-      throw std::system_error(e, std::generic_category());
-    }
-    p += n;
+    if (n == 0) errno = EIO;  // no progress: give up rather than spin
+    if (n <= 0) return false;
+    text.remove_prefix(static_cast<size_t>(n));
   }
-  setp(buf_.data(), buf_.data() + buf_.size());
+  return true;
+}
+
+void FdOutBuf::drain() {
+  const bool ok = WriteAll(fd_, std::string_view(pbase(), static_cast<size_t>(pptr() - pbase())));
+  setp(buf_.data(), buf_.data() + buf_.size());  // what could not go is dropped
+  if (!ok) throw std::system_error(error_ = errno, std::generic_category());
 }
 
 FdOutBuf::int_type FdOutBuf::overflow(int_type c) {

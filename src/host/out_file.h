@@ -9,6 +9,7 @@
 #include <optional>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -51,6 +52,10 @@ class OutputFile {
   int fd_ = -1;
   bool made_ = false;
 };
+
+// Writes all of `text` to fd, going on after interrupted and partial
+// writes: false, with errno set, when a write fails.
+bool WriteAll(int fd, std::string_view text);
 
 // A buffered stream buffer over a file descriptor it does not own. A write
 // that fails throws std::system_error with its errno; a stream with

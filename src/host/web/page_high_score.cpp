@@ -6,8 +6,8 @@
 
 namespace gorimon {
 
-PageHighScore::PageHighScore(Read read, Write write, std::ostream& warnings)
-    : read_(std::move(read)), write_(std::move(write)), warnings_(warnings) {}
+PageHighScore::PageHighScore(Read read, Write write, std::ostream& warnings, Write keepBest)
+    : read_(std::move(read)), write_(std::move(write)), keepBest_(std::move(keepBest)), warnings_(warnings) {}
 
 int PageHighScore::load() {
   std::optional<std::string> text = read_();

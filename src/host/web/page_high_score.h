@@ -10,6 +10,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "host/high_score.h"
 
@@ -22,13 +23,19 @@ class PageHighScore : public HighScoreStore {
   // Stores the text; false when the browser refuses.
   using Write = std::function<bool(const std::string&)>;
 
-  PageHighScore(Read read, Write write, std::ostream& warnings);
+  // `keepBest` stores the recording of the game that set the best score.
+  PageHighScore(Read read, Write write, std::ostream& warnings, Write keepBest = {});
   int load() override;
   bool save(int score) override;
+  void keepBest(std::string_view recording) override {
+    if (keepBest_) keepBest_(std::string(recording));
+  }
+  void keepLast(std::string_view) override {}  // the page keeps its best game only
 
  private:
   Read read_;
   Write write_;
+  Write keepBest_;
   std::ostream& warnings_;
   int stored_ = 0;  // what the storage is known to hold, no score counting as 0
   bool warned_ = false;

@@ -1,5 +1,5 @@
-// The page host: the game in a browser canvas. The game runs on a live clock
-// (host/live_clock.h), as in the window: what it received is recorded and
+// The page host: the game in a browser canvas. The game is a live game
+// (host/live_game.h), as in the window: what it received is recorded and
 // replays to the same game, here or on Linux; a recording can be watched in
 // the canvas too. Between ticks the page sleeps in one setTimeout (nothing
 // runs at a menu that waits). Keys and focus come through html5.h; the
@@ -14,6 +14,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <ostream>
 #include <streambuf>
 #include <sstream>
@@ -22,8 +23,7 @@
 
 #include "form/tform1.h"
 #include "form/view.h"
-#include "host/live_clock.h"
-#include "host/recorder.h"
+#include "host/live_game.h"
 #include "host/replay/replay.h"
 #include "host/web/page_high_score.h"
 #include "host/web/page_input.h"
@@ -82,46 +82,29 @@ struct Page {
   std::unique_ptr<platform::Font> latinFont;  // English only
   PageSound sound;
   std::unique_ptr<std::ostringstream> liveTrace;  // ?trace: the live game's, for the tests
-  std::unique_ptr<GameSession> session;
-  std::unique_ptr<LiveClock> clock;
-  std::optional<Recorder> recorder;
   std::optional<PageHighScore> highScore;
-  std::optional<HighScoreKeeper> keeper;
-  PagePad pad;
+  std::optional<LiveGame> game;
   Canvas canvas;
   ViewUpdate update{true};
   bool redraw = false;  // the canvas lost what it showed
-  double start = 0;
   long timeout = 0;
   std::string title;
-  // Watching a recording instead of playing.
-  bool watching = false, watchEnded = false;
-  std::vector<ScriptLine> watched;
-  size_t next = 0;
   std::string recording;  // what page_recording last handed out
 };
 
 Page* page = nullptr;  // the one page, for the browser's callbacks
 std::string lastError;
 
-int64_t Now() { return static_cast<int64_t>(emscripten_get_now() - page->start); }
-TForm1& Form() { return page->session->form(); }
-
-std::string Title() {
-  std::string title = Form().Caption;
-  if (page->watching) {
-    const WatchTitles& w = kWatchTitles[static_cast<size_t>(page->language)];
-    title += page->watchEnded ? w.ended : page->clock->standing() ? w.paused : w.watching;
-  }
-  return title;
-}
+int64_t Now() { return static_cast<int64_t>(emscripten_get_now()); }
+LiveGame& Game() { return *page->game; }
 
 // Presents what changed, as the window does; nothing when nothing did.
 void Present() {
-  const std::vector<platform::Rect>& rects = page->update.update(Form(), page->redraw);
-  page->redraw = false;
+  const bool newGame = Game().takeNewPicture();
+  const bool whole = std::exchange(page->redraw, false) || newGame;
+  const std::vector<platform::Rect>& rects = page->update.update(Game().form(), whole);
   page->canvas.show(page->update.view(), rects);
-  if (std::string title = Title(); title != page->title) {
+  if (std::string title = Game().title(); title != page->title) {
     page->title = title;
     gorimon_set_title(title.c_str());
   }
@@ -139,58 +122,15 @@ void OnTimeout(void*) {
 void Arm() {
   if (page->timeout) emscripten_clear_timeout(page->timeout);
   page->timeout = 0;
-  if (page->clock->standing()) return;
-  std::optional<int64_t> next;
-  if (auto due = page->session->scheduler().nextDue()) next = page->clock->realAt(*due);
-  if (page->watching && !page->watchEnded)
-    next = std::min(next.value_or(INT64_MAX), page->clock->realAt(page->watched[page->next].t));
-  if (next)
+  if (const std::optional<int64_t> next = Game().nextDue())
     page->timeout = emscripten_set_timeout(OnTimeout, static_cast<double>(std::max<int64_t>(0, *next - Now())), nullptr);
 }
 
-// Watching: the recording's lines at their own instants, the ticks between
-// them as real time goes; nothing more once it has ended.
-void FeedRecording() {
-  while (!page->watchEnded && !page->clock->standing()) {
-    const ScriptLine& line = page->watched[page->next];
-    const int64_t real = Now();
-    if (page->clock->at(real) < line.t) {
-      page->clock->runDue(real, line.t);
-      return;
-    }
-    page->clock->inputAt(line.t, real);
-    ++page->next;
-    if (line.verb == ScriptLine::End)
-      page->watchEnded = true;
-    else if (line.verb != ScriptLine::Shot)  // a watched recording shows no shots
-      page->session->deliver(line);
-  }
-}
-
-// The recording of the game that set the high score, kept beside it.
-void KeepBest() {
-  gorimon_storage_set(kBestGameKey, page->recorder->endedAt(page->clock->until()).c_str());
-}
-
-// Runs every tick due now, presents, sleeps until the next.
+// Runs what is due now, presents, sleeps until the next.
 void Pump() {
-  if (page->watching)
-    FeedRecording();
-  else
-    page->clock->runDue(Now());
+  Game().advance(Now());
   Present();
-  if (page->keeper && page->keeper->update(Form().GameEnded(), Form().highScore)) KeepBest();
   Arm();
-}
-
-// An input reaches the game at an instant of its clock, after the ticks due
-// before it, and is recorded at that instant.
-int64_t InputInstant() { return page->clock->input(Now()); }
-void SawInputs(int64_t t) { page->recorder->look(t, page->session->keys(), Form().Active); }
-
-void Type(int64_t t, int ch) {
-  page->recorder->typed(t, static_cast<uint8_t>(ch));
-  page->session->key(static_cast<uint8_t>(ch));
 }
 
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
@@ -201,38 +141,15 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
   }
   const int vk = PageVirtualKey(e->code);
   const int ch = PageTypedChar(e->code);
-  if (page->watching) {  // the player's keys are not the recording's; Esc pauses the watching
-    if (down && !e->repeat && ch == platform::kKeyEsc && !page->watchEnded) {
-      if (page->clock->standing())
-        page->clock->resume(Now());
-      else
-        page->clock->stand(Now());
-      Pump();
-    }
-    return vk >= 0 || ch >= 0;
-  }
-  if (vk >= 0) {
-    const int64_t t = InputInstant();
-    page->session->keys().set(vk, down);
-    SawInputs(t);
-  }
-  if (down && ch >= 0) Type(InputInstant(), ch);  // key repeat included
+  Game().hold(Now(), vk, down);
+  if (down) Game().type(Now(), ch, e->repeat != 0);  // key repeat included
   if (vk >= 0 || ch >= 0) Pump();
   return vk >= 0 || ch >= 0;  // the game's keys never scroll the page
 }
 
-// As a window that gets or loses the focus: losing it, the game pauses at
-// its next tick, and keys released elsewhere never come back up here.
+// As a window that gets or loses the focus.
 void SetFocus(bool on) {
-  if (page->watching) return;  // the recording says when the game had the focus
-  const int64_t t = InputInstant();
-  Form().Active = on;
-  if (!on) {
-    page->session->keys().releaseAll();
-    page->pad.reset();
-  }
-  SawInputs(t);
-  Pump();
+  if (Game().focus(Now(), on)) Pump();
 }
 
 EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
@@ -248,27 +165,6 @@ EM_BOOL OnFocus(int, const EmscriptenFocusEvent*, void*) {
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
   if (e->hidden) SetFocus(false);
   return EM_FALSE;
-}
-
-// A new game on the page's clock: the player's (recorded, from the high
-// score the browser kept), or a recording to watch (from 0, as a replay).
-void StartSession(bool watching, int savedHighScore) {
-  if (page->timeout) emscripten_clear_timeout(page->timeout);
-  page->timeout = 0;
-  page->clock.reset();
-  page->session.reset();
-  page->watching = watching;
-  page->watchEnded = false;
-  page->next = 0;
-  page->start = emscripten_get_now();
-  page->recorder.emplace(std::string("# gorimon: a game played in the page\n# it began with a high score of ") +
-                         std::to_string(savedHighScore) + " (a replay begins with 0)\n");
-  page->session = std::make_unique<GameSession>(*page->font, page->sound, watching ? nullptr : page->liveTrace.get(),
-                                                page->language, page->latinFont.get(),
-                                                SessionPlace{1024, 768, savedHighScore});
-  page->clock = std::make_unique<LiveClock>(*page->session);
-  page->redraw = true;
-  Pump();
 }
 
 // A replay's trace, handed to the page a piece at a time: the module never
@@ -353,41 +249,38 @@ EMSCRIPTEN_KEEPALIVE void page_play(int keepTrace) {
         }
         return text;
       },
-      [](const std::string& text) { return gorimon_storage_set(kHighScoreKey, text.c_str()) != 0; }, std::cerr);
-  page->keeper.emplace(*page->highScore);
+      [](const std::string& text) { return gorimon_storage_set(kHighScoreKey, text.c_str()) != 0; }, std::cerr,
+      [](const std::string& recording) { return gorimon_storage_set(kBestGameKey, recording.c_str()) != 0; });
   if (keepTrace) page->liveTrace = std::make_unique<std::ostringstream>();
+  page->game.emplace(LiveSetup{*page->font, page->latinFont.get(), page->sound, page->language, 1024, 768,
+                               &*page->highScore, page->liveTrace.get(), "the page"});
   const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
   emscripten_set_keydown_callback(window, nullptr, EM_FALSE, OnKey);
   emscripten_set_keyup_callback(window, nullptr, EM_FALSE, OnKey);
   emscripten_set_blur_callback(window, nullptr, EM_FALSE, OnBlur);
   emscripten_set_focus_callback(window, nullptr, EM_FALSE, OnFocus);
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
-  StartSession(false, page->highScore->load());
+  Game().play(Now());
+  Pump();
 }
 
 // The page is being left or hidden (a hidden page may never come back): the
 // high score is saved, as the window host saves it at exit, and with it the
 // recording of the best game.
 EMSCRIPTEN_KEEPALIVE void page_leaving() {
-  if (page && page->session && page->keeper && page->keeper->exiting(gorimon::Form().highScore)) gorimon::KeepBest();
+  if (page && page->game) gorimon::Game().saveNow();
 }
 
 // A gamepad's state (standard layout) whenever it changes.
 EMSCRIPTEN_KEEPALIVE void page_pad(uint32_t buttons, double stickX, double stickY) {
   using namespace gorimon;
-  if (!page || !page->session || page->watching) return;
-  const int64_t t = InputInstant();
-  std::vector<int> typed = page->pad.update(buttons, stickX, stickY);
-  page->pad.apply(page->session->keys());
-  SawInputs(t);
-  for (int ch : typed) Type(t, ch);
-  Pump();
+  if (page && page->game && Game().pad(Now(), buttons, stickX, stickY)) Pump();
 }
 
 // The recording of the game played so far, as a replay script ended now.
 EMSCRIPTEN_KEEPALIVE const char* page_recording() {
-  if (!page || !page->session || page->watching) return "";
-  page->recording = page->recorder->endedAt(page->clock->until());
+  if (!page || !page->game) return "";
+  page->recording = gorimon::Game().recording();
   return page->recording.c_str();
 }
 
@@ -404,16 +297,15 @@ EMSCRIPTEN_KEEPALIVE const char* page_watch() {
   using namespace gorimon;
   std::vector<ScriptLine> script;
   if (!ParsePageScript(&script, &lastError)) return lastError.c_str();
-  page->watched = std::move(script);
-  page->keeper.reset();  // someone's recording: the player's high score stays as it is
-  StartSession(true, 0);
+  Game().watch(Now(), std::move(script));
+  Pump();
   return nullptr;
 }
 
 // The canvas lost its pixels (a lost context that came back): all of the
 // picture again.
 EMSCRIPTEN_KEEPALIVE void page_redraw() {
-  if (!page || !page->session) return;
+  if (!page || !page->game) return;
   page->redraw = true;
   gorimon::Pump();
 }
@@ -424,8 +316,8 @@ EMSCRIPTEN_KEEPALIVE const uint32_t* page_view() {
   using namespace gorimon;
   static platform::Surface view;
   static std::vector<uint32_t> rgba;
-  if (!page || !page->session) return nullptr;
-  ComposeView(Form(), view);
+  if (!page || !page->game) return nullptr;
+  ComposeView(Game().form(), view);
   rgba.resize(static_cast<size_t>(kViewWidth) * kViewHeight);
   for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = view.pixels()[i] | 0xFF000000u;
   return rgba.data();

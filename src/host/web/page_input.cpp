@@ -28,32 +28,4 @@ bool PageFullscreenToggle(std::string_view code, bool alt) {
   return code == "F11" || (alt && (code == "Enter" || code == "NumpadEnter"));
 }
 
-std::vector<int> PagePad::update(uint32_t buttons, double stickX, double stickY) {
-  std::vector<int> typed;
-  uint32_t pressed = buttons & ~buttons_;
-  auto was = [&](int b) { return (pressed >> b) & 1u; };
-  // In the order the buttons are numbered, one character each.
-  for (int b : {kA, kB, kX, kBack, kStart}) {
-    if (!was(b)) continue;
-    typed.push_back(b == kA || b == kStart ? 13 : b == kX ? 32 : 27);
-  }
-  buttons_ = buttons;
-  x_ = stickX;
-  y_ = stickY;
-  return typed;
-}
-
-void PagePad::reset() {
-  buttons_ = 0;
-  x_ = y_ = 0;
-}
-
-void PagePad::apply(platform::KeyState& keys) const {
-  auto on = [&](int b) { return ((buttons_ >> b) & 1u) != 0; };
-  keys.setPad(platform::kVkLeft, on(kLeft) || x_ < -kDeadZone);
-  keys.setPad(platform::kVkRight, on(kRight) || x_ > kDeadZone);
-  keys.setPad(platform::kVkUp, on(kUp) || y_ < -kDeadZone);
-  keys.setPad(platform::kVkDown, on(kDown) || y_ > kDeadZone);
-}
-
 }  // namespace gorimon

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <utility>
 
+#include "host/out_file.h"
 #include "host/window/signals.h"
 
 namespace gorimon {
@@ -84,16 +85,6 @@ bool MakeFolders(const std::string& dir) {
   if (!S_ISDIR(st.st_mode)) {
     errno = ENOTDIR;
     return false;
-  }
-  return true;
-}
-
-bool WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t w = write(fd, text.data(), text.size());
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    text.remove_prefix(static_cast<size_t>(w));
   }
   return true;
 }

@@ -10,6 +10,10 @@
 
 namespace gorimon {
 
+// The recordings kept beside the high score.
+constexpr const char* kLastGameName = "last-game.txt";
+constexpr const char* kBestGameName = "best-game.txt";
+
 class HighScoreFile : public HighScoreStore {
  public:
   // Warnings, one line each, go to `warnings`.
@@ -33,6 +37,8 @@ class HighScoreFile : public HighScoreStore {
   // one step as the score is; false, with one warning however many fail,
   // when it cannot.
   bool keep(const std::string& name, std::string_view text);
+  void keepBest(std::string_view recording) override { keep(kBestGameName, recording); }
+  void keepLast(std::string_view recording) override { keep(kLastGameName, recording); }
 
  private:
   void warnOnce(const std::string& message);

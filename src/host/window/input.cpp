@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "host/pad.h"
+
 namespace gorimon {
 
 int VirtualKeyOf(SDL_Scancode sc) {
@@ -36,49 +38,29 @@ bool IsFullscreenToggle(SDL_Scancode sc, Uint16 mod) {
 
 int FitScale(int w, int h) { return std::max(1, std::min(w / 640, h / 480)); }
 
-int PadInput::button(SDL_GameControllerButton b, bool down) {
-  switch (b) {
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: dpad_[kLeft] = down; return -1;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: dpad_[kRight] = down; return -1;
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: dpad_[kUp] = down; return -1;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: dpad_[kDown] = down; return -1;
-    case SDL_CONTROLLER_BUTTON_START:
-    case SDL_CONTROLLER_BUTTON_A: return down ? platform::kKeyEnter : -1;
-    case SDL_CONTROLLER_BUTTON_X: return down ? platform::kKeySpace : -1;
-    case SDL_CONTROLLER_BUTTON_BACK:
-    case SDL_CONTROLLER_BUTTON_B: return down ? platform::kKeyEsc : -1;
-    default: return -1;
+void PadInput::button(SDL_GameControllerButton b, bool down) {
+  struct Map {
+    SDL_GameControllerButton sdl;
+    int standard;
+  };
+  static constexpr Map kButtons[] = {
+      {SDL_CONTROLLER_BUTTON_A, Pad::kA},           {SDL_CONTROLLER_BUTTON_B, Pad::kB},
+      {SDL_CONTROLLER_BUTTON_X, Pad::kX},           {SDL_CONTROLLER_BUTTON_Y, Pad::kY},
+      {SDL_CONTROLLER_BUTTON_BACK, Pad::kBack},     {SDL_CONTROLLER_BUTTON_START, Pad::kStart},
+      {SDL_CONTROLLER_BUTTON_DPAD_UP, Pad::kUp},    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, Pad::kDown},
+      {SDL_CONTROLLER_BUTTON_DPAD_LEFT, Pad::kLeft}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, Pad::kRight},
+  };
+  for (const Map& m : kButtons) {
+    if (m.sdl != b) continue;
+    const uint32_t bit = uint32_t(1) << m.standard;
+    buttons_ = down ? buttons_ | bit : buttons_ & ~bit;
   }
 }
 
 void PadInput::axis(SDL_GameControllerAxis a, int value) {
-  if (a == SDL_CONTROLLER_AXIS_LEFTX) {
-    stick_[kLeft] = value < -kDeadZone;
-    stick_[kRight] = value > kDeadZone;
-  } else if (a == SDL_CONTROLLER_AXIS_LEFTY) {
-    stick_[kUp] = value < -kDeadZone;
-    stick_[kDown] = value > kDeadZone;
-  }
-}
-
-void PadInput::reset() {
-  dpad_.fill(false);
-  stick_.fill(false);
-}
-
-bool PadInput::held(int vk) const {
-  auto on = [&](int i) { return dpad_[static_cast<size_t>(i)] || stick_[static_cast<size_t>(i)]; };
-  switch (vk) {
-    case platform::kVkLeft: return on(kLeft);
-    case platform::kVkRight: return on(kRight);
-    case platform::kVkUp: return on(kUp);
-    case platform::kVkDown: return on(kDown);
-    default: return false;
-  }
-}
-
-void PadInput::apply(platform::KeyState& keys) const {
-  for (int vk : {platform::kVkLeft, platform::kVkRight, platform::kVkUp, platform::kVkDown}) keys.setPad(vk, held(vk));
+  const double v = value / 32767.0;
+  if (a == SDL_CONTROLLER_AXIS_LEFTX) x_ = v;
+  if (a == SDL_CONTROLLER_AXIS_LEFTY) y_ = v;
 }
 
 }  // namespace gorimon

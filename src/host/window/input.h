@@ -1,10 +1,11 @@
 // How the window host turns SDL's keys and gamepads into what the game
-// understands: held arrows by virtual-key code, and typed characters.
+// understands: held arrows by virtual-key code, typed characters, and a
+// gamepad's buttons as host/pad.h numbers them.
 #pragma once
 
 #include <SDL.h>
 
-#include <array>
+#include <cstdint>
 
 #include "platform/form.h"
 
@@ -20,23 +21,20 @@ bool IsFullscreenToggle(SDL_Scancode sc, Uint16 mod);
 // The largest whole factor at which 640 x 480 fits a w x h area, at least 1.
 int FitScale(int w, int h);
 
-// A gamepad as the keyboard: D-pad and left stick hold the arrows, Start and
-// A type Enter, X types Space, Back and B type Esc.
+// A gamepad's SDL events as the buttons and left stick of the standard
+// layout that host/pad.h reads.
 class PadInput {
  public:
-  static constexpr int kDeadZone = 12000;  // of 32767: a resting stick drifts
-
-  // Returns the character a press types, or -1.
-  int button(SDL_GameControllerButton b, bool down);
+  void button(SDL_GameControllerButton b, bool down);
   void axis(SDL_GameControllerAxis a, int value);
-  void reset();
-  bool held(int vk) const;
-  // Copies the pad's arrows into the key state's pad source.
-  void apply(platform::KeyState& keys) const;
+  void reset() { *this = PadInput(); }
+  uint32_t buttons() const { return buttons_; }
+  double x() const { return x_; }
+  double y() const { return y_; }
 
  private:
-  enum { kLeft, kRight, kUp, kDown };
-  std::array<bool, 4> dpad_{}, stick_{};
+  uint32_t buttons_ = 0;
+  double x_ = 0, y_ = 0;
 };
 
 }  // namespace gorimon

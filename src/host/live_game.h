@@ -1,0 +1,141 @@
+// A live game, whatever shows it: the game session on a live clock, its
+// recording and when that is written out, watching a recording in its
+// place and the end of that, the best and last games kept, the focus, and
+// the title. The window and the page only turn their events into these
+// calls, each at real time `real` (milliseconds on their own steady
+// clock), and present form()'s picture.
+//
+// The rules, once for every host:
+//  - An input reaches the game at an instant of the live clock
+//    (host/live_clock.h) and is recorded at that instant, so the recording
+//    replays to the same game.
+//  - Losing the focus releases every held key (keys let go elsewhere never
+//    come back up here) and the pad.
+//  - The recording goes to onFlush once a second, as the game pauses, as a
+//    game ends, and at the end.
+//  - As a game ends with a new high score, the score is saved with the
+//    recording of the run so far (the best game); at the end, the score
+//    again and the whole recording as the last game.
+//  - Watching plays a recording's lines at their own instants; the
+//    player's keys are not the recording's: Esc stands the clock still or
+//    lets it go on, nothing else reaches the game. A watched game starts
+//    from a high score of 0, as a replay does, and keeps nothing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/high_score.h"
+#include "host/live_clock.h"
+#include "host/pad.h"
+#include "host/recorder.h"
+#include "host/session.h"
+
+namespace gorimon {
+
+// What a live game needs from its host. The fonts, the sound and the store
+// outlive the game.
+struct LiveSetup {
+  platform::Font& font;
+  platform::Font* latinFont = nullptr;  // the Latin face, for English
+  platform::Sound& sound;
+  Language language = Language::Japanese;
+  int screenWidth = 1024, screenHeight = 768;
+  // Where the best score and the kept games last; none (--no-save): every
+  // game starts from 0 and nothing is kept.
+  HighScoreStore* store = nullptr;
+  // The player's game's trace, or none.
+  std::ostream* trace = nullptr;
+  // Where the game is played, for the recording's first line ("the window").
+  std::string where;
+};
+
+class LiveGame {
+ public:
+  explicit LiveGame(LiveSetup setup);
+  LiveGame(const LiveGame&) = delete;
+  LiveGame& operator=(const LiveGame&) = delete;
+
+  // A game of the player's own from real time `real`, recorded, from the
+  // stored high score.
+  void play(int64_t real);
+  // Watches a recording from real time `real` in place of playing.
+  void watch(int64_t real, std::vector<ScriptLine> lines);
+
+  // Runs what is due by real time `real` (ticks, a watched recording's
+  // lines), then keeps and writes what a round leaves to keep. Call it after
+  // every input too.
+  void advance(int64_t real);
+  // The real time at which something next falls due; nullopt when nothing
+  // will until an input comes.
+  std::optional<int64_t> nextDue() const;
+
+  // The player's inputs. Each returns true when it reached the game or the
+  // watching (the host then advances and presents).
+  bool hold(int64_t real, int vk, bool down);   // an arrow or keypad key
+  bool type(int64_t real, int ch, bool repeat);  // Enter, Space, Esc
+  // A gamepad's buttons and left stick (host/pad.h), whenever they change.
+  bool pad(int64_t real, uint32_t buttons, double stickX, double stickY);
+  bool focus(int64_t real, bool on);
+
+  // The host may go away without another word (a page hidden): the high
+  // score is saved now, with its game, and play goes on.
+  void saveNow();
+  // However the game ends (quitting, a signal, the display lost): the high
+  // score saved, the recording ended and kept as the last game, written
+  // out. Once; nothing runs after it.
+  void finish();
+
+  TForm1& form() { return session_->form(); }
+  GameSession& session() { return *session_; }
+  bool watching() const { return watching_; }
+  bool watchEnded() const { return watchEnded_; }
+  bool standing() const { return clock_->standing(); }
+  // The window's title: the caption, and while watching, what the watching
+  // is doing, in the game's language.
+  std::string title() const;
+  // The player's recording so far, ended now (it goes on); empty while
+  // watching.
+  std::string recording() const;
+  // True once after a new game began (play, watch): its picture is all new.
+  bool takeNewPicture() { return std::exchange(newPicture_, false); }
+
+  // Writes the recording's new lines out (the window's --record and
+  // --trace); called by the rules above.
+  std::function<void(Recorder& recorder)> onFlush;
+  // Called after every handler run (a tick or a key) with its name.
+  std::function<void(const char* ev)> afterHandler;
+
+ private:
+  void start(int64_t real, bool watching, std::vector<ScriptLine> lines);
+  int64_t clockReal(int64_t real) const { return real - origin_; }
+  int64_t inputInstant(int64_t real);
+  void sawInputs(int64_t t);
+  void feedRecording(int64_t real);
+  void keepBest();
+  void flush();
+  std::string header(int savedHighScore) const;
+
+  LiveSetup setup_;
+  std::unique_ptr<GameSession> session_;
+  std::unique_ptr<LiveClock> clock_;
+  std::optional<Recorder> recorder_;
+  std::optional<HighScoreKeeper> keeper_;
+  Pad pad_;
+  int64_t origin_ = 0;  // real time at which the game's clock showed 0
+  bool watching_ = false, watchEnded_ = false;
+  std::vector<ScriptLine> watched_;
+  size_t next_ = 0;
+  int64_t flushedAt_ = 0;
+  bool wasPaused_ = false, wasEnded_ = false;
+  bool newPicture_ = false;
+  bool finished_ = false;
+};
+
+}  // namespace gorimon

@@ -1,0 +1,64 @@
+#include "host/window/outputs.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ostream>
+
+namespace gorimon {
+
+namespace {
+
+int Fail(const std::string& what) {
+  std::fprintf(stderr, "gorimon: %s: %s\n", what.c_str(), std::strerror(errno));
+  return 1;
+}
+
+void Dropped(const char* what, const std::string& shown, int error) {
+  std::fprintf(stderr, "gorimon: cannot write the %s %s: %s; the game goes on without it\n", what, shown.c_str(),
+               std::strerror(error));
+}
+
+}  // namespace
+
+LiveOutputs::LiveOutputs() = default;
+LiveOutputs::~LiveOutputs() = default;
+
+int LiveOutputs::open(const Options& options) {
+  recordShown_ = options.record == "-" ? "(standard output)" : options.record;
+  traceShown_ = options.trace == "-" ? "(standard output)" : options.trace;
+  if (!options.record.empty() && !record_.open(options.record))
+    return Fail("cannot write the recording " + recordShown_);
+  if (!options.trace.empty() && !trace_.open(options.trace)) return Fail("cannot write the trace " + traceShown_);
+  if (record_.id() && record_.id() == trace_.id()) {
+    std::fprintf(stderr, "gorimon: the trace %s is also the recording: one would overwrite the other\n",
+                 traceShown_.c_str());
+    record_.abandon();
+    trace_.abandon();
+    return 2;
+  }
+  if (!record_.start()) return Fail("cannot write the recording " + recordShown_);
+  if (!trace_.start()) return Fail("cannot write the trace " + traceShown_);
+  if (trace_.isOpen()) {
+    traceBuf_ = std::make_unique<FdOutBuf>(trace_.fd());
+    traceStream_ = std::make_unique<std::ostream>(traceBuf_.get());
+  }
+  return 0;
+}
+
+void LiveOutputs::flush(Recorder& recorder) {
+  if (record_.isOpen() && !recordFailed_ && !WriteAll(record_.fd(), recorder.unwritten())) {
+    recordFailed_ = true;
+    Dropped("recording", recordShown_, errno);
+  }
+  recorder.written();
+  if (traceStream_ && !traceFailed_) {
+    traceStream_->flush();
+    if (traceStream_->bad()) {
+      traceFailed_ = true;
+      Dropped("trace", traceShown_, traceBuf_->error());
+    }
+  }
+}
+
+}  // namespace gorimon

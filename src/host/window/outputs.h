@@ -1,0 +1,39 @@
+// What a window run writes as it goes: the recording of its inputs
+// (--record) and its trace (--trace). A write that fails costs only that
+// output, with one warning; the game goes on.
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include "host/options.h"
+#include "host/out_file.h"
+#include "host/recorder.h"
+
+namespace gorimon {
+
+class LiveOutputs {
+ public:
+  LiveOutputs();
+  ~LiveOutputs();
+  LiveOutputs(const LiveOutputs&) = delete;
+  LiveOutputs& operator=(const LiveOutputs&) = delete;
+
+  // The files named, opened before the window: 0, or the exit status (and
+  // the message written) when the run cannot go on.
+  int open(const Options& options);
+  std::ostream* trace() { return traceStream_.get(); }
+
+  // Writes what is new in the recording, and the trace's buffer.
+  void flush(Recorder& recorder);
+
+ private:
+  OutputFile record_, trace_;
+  std::string recordShown_, traceShown_;
+  std::unique_ptr<FdOutBuf> traceBuf_;
+  std::unique_ptr<std::ostream> traceStream_;
+  bool recordFailed_ = false, traceFailed_ = false;
+};
+
+}  // namespace gorimon
