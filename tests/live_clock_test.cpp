@@ -103,22 +103,31 @@ TEST(LiveClock, SmallLatenessCostsNoTime) {
   EXPECT_GE(clock.at(real), real);
 }
 
-// A host that stalls for a second runs one late tick, not six piled up, and
-// the game's clock waits out the lost second.
-TEST(LiveClock, ALongStallRunsOneTickAndTheGameWaits) {
-  RecordingSound sound;
-  GameSession live(SharedFont(), sound, nullptr);
-  LiveClock clock(live);
-  live.form().ShowTutorial();  // one timer, every 160 ms
-  int ticks = 0;
-  live.afterHandler = [&](const char*) { ++ticks; };
-  const int64_t due = *live.scheduler().nextDue();
-  clock.runDue(due + 1000);
-  EXPECT_EQ(ticks, 1);
-  EXPECT_EQ(clock.lost(), 1000);
-  EXPECT_EQ(*live.scheduler().nextDue(), due + 160);  // its next tick one interval on
-  clock.runDue(due + 1000 + 160);
-  EXPECT_EQ(ticks, 2);
+// A host late by less than an interval runs the tick and loses nothing; late
+// by a whole interval or more (a second tick would be due too) it runs one
+// tick, not two or six piled up, and the game's clock waits out the time
+// lost.
+TEST(LiveClock, AHostLateByAnIntervalRunsOneTickAndTheGameWaits) {
+  struct Case {
+    int64_t lateMs;
+    int64_t lost;
+  } cases[] = {{0, 0}, {159, 0}, {160, 160}, {161, 161}, {1000, 1000}};
+  for (const Case& c : cases) {
+    RecordingSound sound;
+    GameSession live(SharedFont(), sound, nullptr);
+    LiveClock clock(live);
+    live.form().ShowTutorial();  // one timer, every 160 ms
+    int ticks = 0;
+    live.afterHandler = [&](const char*) { ++ticks; };
+    const int64_t due = *live.scheduler().nextDue();
+    clock.runDue(due + c.lateMs);
+    EXPECT_EQ(ticks, 1) << "late by " << c.lateMs;
+    EXPECT_EQ(clock.lost(), c.lost) << "late by " << c.lateMs;
+    EXPECT_EQ(*live.scheduler().nextDue(), due + 160);  // its next tick one interval on
+    EXPECT_EQ(clock.realAt(due + 160), due + 160 + c.lost);
+    clock.runDue(clock.realAt(due + 160));
+    EXPECT_EQ(ticks, 2) << "late by " << c.lateMs;
+  }
 }
 
 // An input at the instant of a tick that already ran goes one millisecond

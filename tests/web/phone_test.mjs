@@ -192,6 +192,22 @@ try {
       'while the first finger still holds Down');
     await finger.end();
     check(JSON.stringify(await keyLog(page)) === JSON.stringify(['keyup ArrowDown']), 'lifting it lets go of Down');
+
+    // The page loses the focus (a call, a notification) while a finger
+    // holds a direction: the pad lets go of it at once, as the game lets go
+    // of every key, and the finger lifted later types nothing.
+    const holding = await page.touchscreen.touchStart(right.x, right.y);
+    await waitFor(page, () => document.querySelectorAll('#controls .down').length === 1, 2000);
+    await page.evaluate(() => dispatchEvent(new FocusEvent('blur')));
+    const lit = await page.evaluate(() => document.querySelectorAll('#controls .down').length);
+    check(await waitForCount(page, PAUSE_TEXT, PAUSE_BOX, (n) => n > 1500, 2000), 'the game pauses as the page loses the focus');
+    await holding.end();
+    await page.evaluate(() => dispatchEvent(new FocusEvent('focus')));
+    check(lit === 0 && JSON.stringify(await keyLog(page)) === JSON.stringify(['keydown ArrowRight', 'keyup ArrowRight']),
+      'losing the focus with a finger on the pad lets go of its direction');
+    await tap(page, KEY('Escape'));
+    check(await waitForCount(page, PAUSE_TEXT, PAUSE_BOX, (n) => n < 200, 2000), 'until ESC');
+    await keyLog(page);
     check((await page.evaluate(() => window.layoutShift)) === 0, 'nothing shifted (cumulative layout shift 0)');
 
     // Turned sideways mid-game: the controls move beside the picture, and
