@@ -278,11 +278,10 @@ TEST(Cooks, Sight) {
   for (const Case& c : cases) {
     Play g;
     TForm1& f = g.form();
-    f.cookIndex = 0;
     g.placeCook(c.cx, c.cy, c.dx, c.dy);
     f.playerX = c.px;
     f.playerY = c.py;
-    f.CookLookout();
+    f.CookLookout(0);
     EXPECT_EQ(f.cookGoalX[0] != 0, c.sees) << c.name;
     EXPECT_EQ(f.cookDX[0], c.edx) << c.name;
     EXPECT_EQ(f.cookDY[0], c.edy) << c.name;

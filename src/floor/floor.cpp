@@ -28,16 +28,16 @@ void TForm1::BuildFloor() {
     }
 }
 
-int TForm1::HitsWall(int x, int y) const {
+bool TForm1::HitsWall(int x, int y) const {
   for (const auto& p : kProbe)
-    if (cell(x + p[0], y + p[1]) == kCellWall) return 1;
-  return 0;
+    if (cell(x + p[0], y + p[1]) == kCellWall) return true;
+  return false;
 }
 
-int TForm1::IsOccupied(int x, int y) const {
+bool TForm1::IsOccupied(int x, int y) const {
   for (const auto& p : kProbe)
-    if (cell(x + p[0], y + p[1]) != kCellFloor) return 1;
-  return 0;
+    if (cell(x + p[0], y + p[1]) != kCellFloor) return true;
+  return false;
 }
 
 void TForm1::PlaceItem(int picture) {

@@ -111,8 +111,8 @@ class TForm1 : public platform::Form, public GameState {
 
   // floor/
   void BuildFloor();
-  int HitsWall(int x, int y) const;
-  int IsOccupied(int x, int y) const;
+  bool HitsWall(int x, int y) const;
+  bool IsOccupied(int x, int y) const;
   void PlaceItem(int picture);
   void RemoveItem(int x, int y);
   void RestoreFloor(int x, int y);
@@ -129,7 +129,7 @@ class TForm1 : public platform::Form, public GameState {
   void GameOver();
   void DayClear();
   void MoveCooks();
-  void CookLookout();
+  void CookLookout(int cook);
 
   // gfx/
   void DrawTile(int x, int y, int tile);

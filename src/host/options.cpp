@@ -1,5 +1,8 @@
 #include "host/options.h"
 
+#include <optional>
+#include <string_view>
+
 namespace gorimon {
 
 const char* Synopsis() {
@@ -42,91 +45,124 @@ const char* Usage() {
          "  --version        show the version\n";
 }
 
+namespace {
+
+// What the command line asked for beyond the values it set, for the checks
+// of what goes together.
+struct Seen {
+  bool replay = false, watch = false, trace = false, windowOption = false;
+};
+
+// One option: its names, what its value is (for the message when it is
+// missing; none for a flag), and what it does with it. False with a message
+// for a bad value.
+struct OptionRule {
+  std::string_view name, alias;
+  const char* value;
+  bool (*apply)(const std::string& value, Options& o, Seen& seen, std::string* error);
+};
+
+constexpr const char* kScriptValue = "a script file name ('-' for standard input)";
+constexpr const char* kOutputValue = "a file name ('-' for standard output)";
+
+constexpr OptionRule kOptions[] = {
+    {"--help", "-h", nullptr, [](const std::string&, Options& o, Seen&, std::string*) {
+       o.mode = Options::Help;
+       return true;
+     }},
+    {"--version", "", nullptr, [](const std::string&, Options& o, Seen&, std::string*) {
+       if (o.mode != Options::Help) o.mode = Options::Version;
+       return true;
+     }},
+    {"--replay", "", kScriptValue, [](const std::string& v, Options& o, Seen& seen, std::string*) {
+       o.script = v;
+       return seen.replay = true;
+     }},
+    {"--watch", "", kScriptValue, [](const std::string& v, Options& o, Seen& seen, std::string*) {
+       o.script = v;
+       return seen.watch = true;
+     }},
+    {"--watch-best", "", nullptr, [](const std::string&, Options& o, Seen& seen, std::string*) {
+       return o.watchBest = seen.watch = true;
+     }},
+    {"--trace", "", kOutputValue, [](const std::string& v, Options& o, Seen& seen, std::string*) {
+       o.trace = v;
+       return seen.trace = true;
+     }},
+    {"--record", "", kOutputValue, [](const std::string& v, Options& o, Seen&, std::string*) {
+       o.record = v;
+       return true;
+     }},
+    {"--scale", "", "a whole number from 1 to 8", [](const std::string& v, Options& o, Seen& seen, std::string* error) {
+       if (v.size() != 1 || v[0] < '1' || v[0] > '8') {
+         *error = "--scale takes a whole number from 1 to 8, not '" + v + "'";
+         return false;
+       }
+       o.window.scale = v[0] - '0';
+       return seen.windowOption = true;
+     }},
+    {"--lang", "", "ja or en", [](const std::string& v, Options& o, Seen&, std::string* error) {
+       const std::optional<Language> language = LanguageFromTag(v);
+       if (!language) *error = "--lang takes ja or en, not '" + v + "'";
+       if (language) o.language = *language;
+       return language.has_value();
+     }},
+    {"--fullscreen", "", nullptr, [](const std::string&, Options& o, Seen& seen, std::string*) {
+       return o.window.fullscreen = seen.windowOption = true;
+     }},
+    // Harmless with --replay and --watch, which never save.
+    {"--no-save", "", nullptr, [](const std::string&, Options& o, Seen&, std::string*) {
+       o.window.keepHighScore = false;
+       return true;
+     }},
+};
+
+// The options that do not go together: a message, or empty.
+std::string Conflicts(const Options& o, const Seen& seen) {
+  if (seen.replay && seen.watch) return "--replay and --watch do not go together";
+  if (seen.replay && (seen.windowOption || !o.record.empty()))
+    return "--replay runs without a window: --scale, --fullscreen and --record do not apply";
+  if (seen.watch && (seen.trace || !o.record.empty())) return "--watch shows a recording: --record and --trace do not apply";
+  if (o.trace == "-" && o.record == "-") return "--record and --trace cannot both write to standard output";
+  return {};
+}
+
+}  // namespace
+
 bool ParseOptions(const std::vector<std::string>& args, Options* out, std::string* error) {
   Options o;
-  bool sawReplay = false, sawWatch = false, sawTrace = false, sawWindowOption = false;
+  Seen seen;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    auto value = [&](std::string* v) {
+    const OptionRule* rule = nullptr;
+    for (const OptionRule& r : kOptions)
+      if (a == r.name || (!r.alias.empty() && a == r.alias)) rule = &r;
+    if (!rule) {
+      *error = "unknown option '" + a + "'";
+      return false;
+    }
+    std::string value;
+    if (rule->value) {
       if (i + 1 >= args.size()) {
         *error = "option " + a + " needs a value";
         return false;
       }
-      *v = args[++i];
-      return true;
-    };
-    auto fileName = [&](std::string* v, const char* what) {
-      if (!value(v)) return false;
-      if (v->empty()) *error = a + " needs " + what;
-      return !v->empty();
-    };
-    if (a == "--help" || a == "-h") {
-      o.mode = Options::Help;
-    } else if (a == "--version") {
-      if (o.mode != Options::Help) o.mode = Options::Version;
-    } else if (a == "--replay") {
-      if (!fileName(&o.script, "a script file name ('-' for standard input)")) return false;
-      sawReplay = true;
-    } else if (a == "--watch") {
-      if (!fileName(&o.script, "a script file name ('-' for standard input)")) return false;
-      sawWatch = true;
-    } else if (a == "--watch-best") {
-      o.watchBest = sawWatch = true;
-    } else if (a == "--trace") {
-      if (!fileName(&o.trace, "a file name ('-' for standard output)")) return false;
-      sawTrace = true;
-    } else if (a == "--record") {
-      if (!fileName(&o.record, "a file name ('-' for standard output)")) return false;
-    } else if (a == "--scale") {
-      std::string v;
-      if (!value(&v)) return false;
-      if (v.size() != 1 || v[0] < '1' || v[0] > '8') {
-        *error = "--scale takes a whole number from 1 to 8, not '" + v + "'";
+      value = args[++i];
+      if (value.empty()) {
+        *error = a + " needs " + rule->value;
         return false;
       }
-      o.window.scale = v[0] - '0';
-      sawWindowOption = true;
-    } else if (a == "--lang") {
-      std::string v;
-      if (!value(&v)) return false;
-      std::optional<Language> language = LanguageFromTag(v);
-      if (!language) {
-        *error = "--lang takes ja or en, not '" + v + "'";
-        return false;
-      }
-      o.language = *language;
-    } else if (a == "--fullscreen") {
-      o.window.fullscreen = true;
-      sawWindowOption = true;
-    } else if (a == "--no-save") {  // harmless with --replay and --watch, which never save
-      o.window.keepHighScore = false;
-    } else {
-      *error = "unknown option '" + a + "'";
+    }
+    if (!rule->apply(value, o, seen, error)) return false;
+  }
+  if (o.mode != Options::Help && o.mode != Options::Version) {
+    if (std::string conflict = Conflicts(o, seen); !conflict.empty()) {
+      *error = conflict;
       return false;
     }
+    if (seen.replay) o.mode = Options::Replay;
+    if (seen.watch) o.mode = Options::Watch;
   }
-  if (o.mode == Options::Help || o.mode == Options::Version) {
-    *out = o;
-    return true;
-  }
-  if (sawReplay && sawWatch) {
-    *error = "--replay and --watch do not go together";
-    return false;
-  }
-  if (sawReplay && (sawWindowOption || !o.record.empty())) {
-    *error = "--replay runs without a window: --scale, --fullscreen and --record do not apply";
-    return false;
-  }
-  if (sawWatch && (sawTrace || !o.record.empty())) {
-    *error = "--watch shows a recording: --record and --trace do not apply";
-    return false;
-  }
-  if (o.trace == "-" && o.record == "-") {
-    *error = "--record and --trace cannot both write to standard output";
-    return false;
-  }
-  if (sawReplay) o.mode = Options::Replay;
-  if (sawWatch) o.mode = Options::Watch;
   *out = o;
   return true;
 }

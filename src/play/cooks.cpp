@@ -16,7 +16,7 @@ void TForm1::MoveCooks() {
   for (cookIndex = 0; cookIndex < cookCount; ++cookIndex) {
     const size_t i = static_cast<size_t>(cookIndex);
     if (cookX[i] == playerX && cookY[i] == playerY) outcome = kOutcomeCaught;
-    CookLookout();
+    CookLookout(cookIndex);
     int x = cookX[i], y = cookY[i];
     if (cookGoalX[i] == 0) {
       // Side turns look from the present cell; the second side may override
@@ -37,6 +37,9 @@ void TForm1::MoveCooks() {
     RestoreFloor(x, y);
     x += cookDX[i];
     y += cookDY[i];
+    // A cook warps only from the zone's own row (2 or 38) and lands wholly
+    // inside the opposite zone, on that zone's row: its next step, whichever
+    // way, leaves the row, so it never bounces straight back.
     if (cell(x, y) == kCellWarp && (y == 2 || y == 38)) {
       y = y == 2 ? 38 : 2;
       x = x == 2 ? 70 : 2;
@@ -55,8 +58,8 @@ void TForm1::MoveCooks() {
   }
 }
 
-void TForm1::CookLookout() {
-  const size_t i = static_cast<size_t>(cookIndex);
+void TForm1::CookLookout(int cook) {
+  const size_t i = static_cast<size_t>(cook);
   if (cookX[i] == playerX) {
     int s = SignOf(playerY - cookY[i]);
     for (int c = cookY[i]; c != playerY; c += s)

@@ -51,6 +51,10 @@ void TForm1::MovePlayer() {
     RestoreFloor(playerX, playerY);
     playerX += moveDX;
     playerY += moveDY;
+    // The old man lands one cell short of the opposite zone's row (3 or
+    // 37, partly outside it): walking on the same way takes him out of it
+    // (to 4 or 36) without warping him back. The cooks' rule differs
+    // (cooks.cpp); both stand as designed.
     if (cell(playerX, playerY) == kCellWarp && (playerY <= 3 || playerY >= 38)) {
       playerY = playerY > 3 ? 3 : 37;
       playerX = playerX == 2 ? 70 : 2;
