@@ -29,7 +29,8 @@ PROFILE_PACKAGES := $(TEST_PACKAGES) valgrind
 WEB_PACKAGES  := emscripten node-acorn python3 lame
 EMENV         := NODE_PATH=/usr/share/nodejs
 
-.PHONY: all run test build deps deb-deps test-deps deb deb-build bench profile fuzz fuzz-run format install clean \
+.PHONY: all run test test-release test-asan test-package test-fuzz build deps deb-deps test-deps deb deb-build bench \
+        profile fuzz fuzz-run format install clean \
         web web-deps web-build serve npm-deps install-npm bench-web
 
 all: build
@@ -99,32 +100,44 @@ serve: web
 	@python3 tools/serve.py $(WEB_BUILD)/site $(PORT)
 
 # Warnings are errors; the tests run in the release build and again in a
-# build with AddressSanitizer and UndefinedBehaviorSanitizer.
-# The browser build is tested from the release build's suites. The package,
-# the sanitizer build and the fuzzer compile at the lowest priority while the
-# release tests run (those mostly wait on the game's clock or run alone and
-# leave a core idle); what is left then builds at normal priority. Each step
-# can start again where it stopped.
-SIDE_BUILDS = { [ -e $(BUILD)/deb/built ] || \
-    { env -u DEBFULLNAME -u DEBEMAIL packaging/deb.sh $(BUILD)/deb -J$(JOBS) && touch $(BUILD)/deb/built; }; } && \
-  cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGORIMON_WERROR=ON -DGORIMON_SANITIZE=ON && \
-  cmake --build $(ASAN_BUILD) -j $(JOBS) && \
-  cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DGORIMON_FUZZ=ON -DGORIMON_WERROR=ON && \
-  cmake --build $(FUZZ_BUILD) -j $(JOBS)
+# build with AddressSanitizer and UndefinedBehaviorSanitizer. make test runs
+# four chains at once, each going on as soon as what it needs is built:
+#   release  the build, the browser build, then every suite (the browser
+#            build is tested from the release build's suites)
+#   asan     the sanitizer build, then every suite again in it
+#   package  the Debian packages, then tests/package_test.sh
+#   fuzz     the fuzzer, then 15 seconds of fuzzing
+# The release chain builds at normal priority, the other three at the
+# lowest: they take the time the release suites leave (those mostly wait on
+# the game's clock or a browser). Each chain's output shows as it ends; one
+# that fails fails make test once the others are done. CTEST_JOBS suites
+# run at once in each ctest: more than the cores, as most of them wait.
+CTEST_JOBS ?= 6
+LOW := nice -n 19
+TEST_CHAINS := test-release test-asan test-package test-fuzz
 
 test: test-deps web-deps npm-deps
+	@$(MAKE) --no-print-directory -k -j$(words $(TEST_CHAINS)) -Otarget $(TEST_CHAINS)
+
+test-release:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DGORIMON_WERROR=ON -DGORIMON_WEB_BUILD=$(CURDIR)/$(WEB_BUILD)
 	cmake --build $(BUILD) -j $(JOBS)
 	$(MAKE) --no-print-directory web-build
-	@rm -f $(BUILD)/deb/built
-	@echo "the package, sanitizer and fuzzer builds go on beside the tests: $(BUILD)/side.log"
-	@(setsid nice -n 19 sh -c '$(SIDE_BUILDS)' >$(BUILD)/side.log 2>&1 & side=$$!; \
-	  cd $(BUILD) && ctest --output-on-failure -j $(JOBS); status=$$?; \
-	  kill -TERM -$$side 2>/dev/null; wait $$side; exit $$status)
-	@sh -c '$(SIDE_BUILDS)' >>$(BUILD)/side.log 2>&1 || { tail -40 $(BUILD)/side.log; exit 1; }
-	tests/package_test.sh $(BUILD)/deb
+	cd $(BUILD) && ctest --output-on-failure -j $(CTEST_JOBS)
+
+test-asan:
+	$(LOW) cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGORIMON_WERROR=ON -DGORIMON_SANITIZE=ON
+	$(LOW) cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
-	  ctest --output-on-failure -j $(JOBS)
+	  ctest --output-on-failure -j $(CTEST_JOBS)
+
+test-package:
+	$(LOW) env -u DEBFULLNAME -u DEBEMAIL packaging/deb.sh $(BUILD)-deb-test -J$(JOBS)
+	tests/package_test.sh $(BUILD)-deb-test
+
+test-fuzz:
+	$(LOW) cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DGORIMON_FUZZ=ON -DGORIMON_WERROR=ON
+	$(LOW) cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	$(MAKE) --no-print-directory fuzz-run FUZZ_SECONDS=15
 
 # Speed and size goals; never part of make test's pass or fail.
@@ -185,3 +198,4 @@ deb-build:
 	packaging/deb.sh $(DEB_BUILD) -J$(JOBS)
 
 clean:
+	rm -rf $(BUILD) $(BUILD)-deb-test $(RUN_BUILD) $(DEB_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PROFILE_BUILD) $(WEB_BUILD)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -293,47 +295,70 @@ TEST(GlyphFile, DamagedFilesAreRefusedWithAMessage) {
 // Whole games through both backends side by side, in every language: the
 // pictures agree all along, and no glyph is ever missing from the file the
 // page fetches for that language (which holds no Latin face for Japanese).
-TEST(GlyphFile, WholeGamesDrawTheSameAndFindEveryGlyph) {
+// One case a game and a language, so that they run side by side.
+struct WholeGame {
+  Language language;
+  const char* name;  // a golden replay, or "bot": 20 minutes of the bot's play
+};
+
+class GlyphFileWholeGame : public testing::TestWithParam<WholeGame> {};
+
+TEST_P(GlyphFileWholeGame, DrawsTheSameAndFindsEveryGlyph) {
+  const auto [language, name] = GetParam();
   gorimon::test::RecordingSound s1, s2;
   auto noShot = [](const Surface&, const std::string&, std::string*) { return true; };
-  for (Language language : {Language::Japanese, Language::English}) {
-    const char* tag = gorimon::LanguageTag(language);
-    std::unique_ptr<Font> japanese, latin;
-    GlyphFileBackend* japaneseBackend = OpenBuiltGlyphs(&japanese, Script::Japanese, tag);
-    GlyphFileBackend* latinBackend = nullptr;
-    if (language == Language::English) {
-      latinBackend = OpenBuiltGlyphs(&latin, Script::Latin, tag);
-      ASSERT_TRUE(latinBackend);
-    } else {
-      std::string error;
-      EXPECT_FALSE(GlyphFileBackend::Read(Slurp(std::string(GORIMON_GLYPH_DIR "/gorimon-ja.glyphs")), &error, Script::Latin));
-    }
-    ASSERT_TRUE(japaneseBackend);
-    for (const char* name : {"bot-day7", "tutorial-wrap", "pause", "focus", "gameover"}) {
-      std::ifstream in(std::string(GORIMON_SOURCE_DIR) + "/tests/golden/" + name + ".txt");
-      std::vector<gorimon::ScriptLine> script;
-      gorimon::ScriptError error;
-      ASSERT_TRUE(gorimon::ParseScript(in, &script, &error)) << name << ":" << error.lineNumber;
-      gorimon::GameSession a(gorimon::test::SharedFont(), s1, nullptr, language, &FreeTypeLatin());
-      gorimon::GameSession b(*japanese, s2, nullptr, language, latin.get());
-      // Lock step, line by line; the pictures (the floating label too) are
-      // compared every few lines: what is drawn stays until covered.
-      std::ostringstream err;
-      int lines = 0, differ = 0;
-      for (const gorimon::ScriptLine& line : script) {
-        ASSERT_EQ(gorimon::RunScript(a, {line}, noShot, err), 0);
-        ASSERT_EQ(gorimon::RunScript(b, {line}, noShot, err), 0);
-        if (++lines % 4 == 0 && !SamePixels(a.view(), b.view())) ++differ;
-      }
-      EXPECT_EQ(differ, 0) << name << " in " << tag;
-      EXPECT_TRUE(SamePixels(a.view(), b.view())) << name << " in " << tag;
-    }
-    gorimon::GameSession b(*japanese, s2, nullptr, language, latin.get());
+  const char* tag = gorimon::LanguageTag(language);
+  std::unique_ptr<Font> japanese, latin;
+  GlyphFileBackend* japaneseBackend = OpenBuiltGlyphs(&japanese, Script::Japanese, tag);
+  GlyphFileBackend* latinBackend = nullptr;
+  if (language == Language::English) {
+    latinBackend = OpenBuiltGlyphs(&latin, Script::Latin, tag);
+    ASSERT_TRUE(latinBackend);
+  } else {
+    std::string error;
+    EXPECT_FALSE(GlyphFileBackend::Read(Slurp(std::string(GORIMON_GLYPH_DIR "/gorimon-ja.glyphs")), &error, Script::Latin));
+  }
+  ASSERT_TRUE(japaneseBackend);
+  gorimon::GameSession b(*japanese, s2, nullptr, language, latin.get());
+  if (std::string(name) == "bot") {
     gorimon::test::RecordBotGame(b, 20 * 60 * 1000);
     EXPECT_GE(b.form().day, 4) << tag;
-    EXPECT_EQ(japaneseBackend->missing(), 0) << tag;
-    if (latinBackend) {
-      EXPECT_EQ(latinBackend->missing(), 0) << tag;
+  } else {
+    std::ifstream in(std::string(GORIMON_SOURCE_DIR) + "/tests/golden/" + name + ".txt");
+    std::vector<gorimon::ScriptLine> script;
+    gorimon::ScriptError error;
+    ASSERT_TRUE(gorimon::ParseScript(in, &script, &error)) << name << ":" << error.lineNumber;
+    gorimon::GameSession a(gorimon::test::SharedFont(), s1, nullptr, language, &FreeTypeLatin());
+    // Lock step, line by line; the pictures (the floating label too) are
+    // compared every few lines: what is drawn stays until covered.
+    std::ostringstream err;
+    int lines = 0, differ = 0;
+    for (const gorimon::ScriptLine& line : script) {
+      ASSERT_EQ(gorimon::RunScript(a, {line}, noShot, err), 0);
+      ASSERT_EQ(gorimon::RunScript(b, {line}, noShot, err), 0);
+      if (++lines % 4 == 0 && !SamePixels(a.view(), b.view())) ++differ;
     }
+    EXPECT_EQ(differ, 0) << name << " in " << tag;
+    EXPECT_TRUE(SamePixels(a.view(), b.view())) << name << " in " << tag;
+  }
+  EXPECT_EQ(japaneseBackend->missing(), 0) << tag;
+  if (latinBackend) {
+    EXPECT_EQ(latinBackend->missing(), 0) << tag;
   }
 }
+
+std::vector<WholeGame> WholeGames() {
+  std::vector<WholeGame> games;
+  for (Language language : {Language::Japanese, Language::English})
+    for (const char* name : {"bot-day7", "tutorial-wrap", "pause", "focus", "gameover", "bot"})
+      games.push_back({language, name});
+  return games;
+}
+
+INSTANTIATE_TEST_SUITE_P(GlyphFile, GlyphFileWholeGame, testing::ValuesIn(WholeGames()),
+                         [](const testing::TestParamInfo<WholeGame>& info) {
+                           std::string name = std::string(gorimon::LanguageTag(info.param.language)) + "_" +
+                                              info.param.name;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });

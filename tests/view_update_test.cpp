@@ -67,11 +67,14 @@ TEST(ViewUpdate, DamageIsTheTouchedTilesInFewRectangles) {
 // presents: the kept picture (opaque, as the page keeps it, in every other
 // game) equals the freshly composed one every time, play sends a small part
 // of the picture, and a second update right after one sends nothing.
-TEST(ViewUpdate, KeptPictureIsTheWindowsAfterEveryTick) {
+// One case a language, so that the two run side by side.
+class ViewUpdateGames : public testing::TestWithParam<Language> {};
+
+TEST_P(ViewUpdateGames, KeptPictureIsTheWindowsAfterEveryTick) {
   static std::unique_ptr<platform::Font> latin = platform::OpenSystemFont(platform::Script::Latin);
   auto noShot = [](const Surface&, const std::string&, std::string*) { return true; };
   bool opaque = false;
-  for (Language language : {Language::Japanese, Language::English}) {
+  for (Language language : {GetParam()}) {
     for (const char* name : {"bot-day7", "gameover", "pause", "tutorial-wrap"}) {
       opaque = !opaque;
       std::ifstream in(std::string(GORIMON_SOURCE_DIR) + "/tests/golden/" + name + ".txt");
@@ -110,3 +113,8 @@ TEST(ViewUpdate, KeptPictureIsTheWindowsAfterEveryTick) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(ViewUpdate, ViewUpdateGames, testing::Values(Language::Japanese, Language::English),
+                         [](const testing::TestParamInfo<Language>& info) {
+                           return std::string(gorimon::LanguageTag(info.param));
+                         });

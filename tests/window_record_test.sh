@@ -27,7 +27,7 @@ proxy=
 cleanup() {
   [ -n "$game" ] && kill -9 "$game" 2>/dev/null
   for h in "${hogs[@]}"; do kill "$h" 2>/dev/null; done
-  [ -n "$proxy" ] && kill "$proxy" 2>/dev/null
+  [ -n "$proxy" ] && kill -- -"$proxy" 2>/dev/null
   [ -n "$wm" ] && kill "$wm" 2>/dev/null
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
   rm -rf "$work"
@@ -167,10 +167,19 @@ case $mode in
       rm -rf state live.jsonl
       if [ "$how" = cut ]; then
         # The game talks to the server through a proxy, then the proxy dies.
-        socat TCP-LISTEN:6199,bind=127.0.0.1,reuseaddr,fork UNIX-CONNECT:/tmp/.X11-unix/X${DISPLAY#:} &
-        proxy=$!
-        until (exec 3<>/dev/tcp/127.0.0.1/6199) 2>/dev/null; do sleep 0.1; done
-        DISPLAY=127.0.0.1:199 start --trace live.jsonl || exit 1
+        # It listens on a free display's port (6000 + the display), never a
+        # fixed one: other tests run beside this one.
+        proxy=
+        while [ -z "$proxy" ]; do
+          n=$((100 + RANDOM % 800))
+          socat TCP-LISTEN:$((6000 + n)),bind=127.0.0.1,fork UNIX-CONNECT:/tmp/.X11-unix/X${DISPLAY#:} 2>/dev/null &
+          proxy=$!
+          until (exec 3<>/dev/tcp/127.0.0.1/$((6000 + n))) 2>/dev/null; do
+            kill -0 "$proxy" 2>/dev/null || { proxy=; break; }  # the port was taken: another one
+            sleep 0.1
+          done
+        done
+        DISPLAY=127.0.0.1:$n start --trace live.jsonl || exit 1
       else
         start --trace live.jsonl || exit 1
       fi
@@ -178,7 +187,7 @@ case $mode in
       case $how in
         server) kill -9 "$xvfb" ;;
         xkill) xkill -id "$wid" >/dev/null ;;
-        cut) pkill -f "TCP-LISTEN:6199" ;;  # the proxy and the copy of it serving the game
+        cut) kill -- -"$proxy" ;;  # the proxy and the copy of it serving the game: its process group (set -m)
       esac
       ends
       [ "$status" = 1 ] || no "$how: exit status $status: $(cat game.err)"
