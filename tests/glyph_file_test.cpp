@@ -356,9 +356,9 @@ std::vector<WholeGame> WholeGames() {
 }
 
 INSTANTIATE_TEST_SUITE_P(GlyphFile, GlyphFileWholeGame, testing::ValuesIn(WholeGames()),
-                         [](const testing::TestParamInfo<WholeGame>& info) {
-                           std::string name = std::string(gorimon::LanguageTag(info.param.language)) + "_" +
-                                              info.param.name;
+                         [](const testing::TestParamInfo<WholeGame>& p) {
+                           std::string name = std::string(gorimon::LanguageTag(p.param.language)) + "_" +
+                                              p.param.name;
                            std::replace(name.begin(), name.end(), '-', '_');
                            return name;
                          });

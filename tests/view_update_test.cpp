@@ -115,6 +115,6 @@ TEST_P(ViewUpdateGames, KeptPictureIsTheWindowsAfterEveryTick) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ViewUpdate, ViewUpdateGames, testing::Values(Language::Japanese, Language::English),
-                         [](const testing::TestParamInfo<Language>& info) {
-                           return std::string(gorimon::LanguageTag(info.param));
+                         [](const testing::TestParamInfo<Language>& p) {
+                           return std::string(gorimon::LanguageTag(p.param));
                          });
