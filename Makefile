@@ -19,10 +19,15 @@ SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 RUN_PACKAGES  := g++ cmake make pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev \
                  fonts-ipafont-gothic fonts-liberation2 libpng-dev libx11-dev
+# The board server (gorimon-server): HTTP, its two stores, the recordings' hash;
+# its tests start a throwaway PostgreSQL cluster and talk to it from Python.
+SERVER_PACKAGES := libmicrohttpd-dev libsqlite3-dev libpq-dev nettle-dev
 DEB_PACKAGES  := $(RUN_PACKAGES) build-essential debhelper dpkg-dev
 TEST_PACKAGES := $(DEB_PACKAGES) lintian strace libgtest-dev libbenchmark-dev xvfb xdotool imagemagick \
                  clang libclang-rt-14-dev bc x11-utils desktop-file-utils appstream groff-base openbox chromium socat \
-                 firefox-esr
+                 firefox-esr $(SERVER_PACKAGES) postgresql python3
+# make bench-server: the load generator, and the HTTP libraries it weighed.
+BENCH_SERVER_PACKAGES := $(TEST_PACKAGES) wrk libcpp-httplib-dev libboost-dev
 PROFILE_PACKAGES := $(TEST_PACKAGES) valgrind
 # The browser build: Debian's emscripten, whose emcc needs Debian's acorn
 # (found through NODE_PATH); it uses none of SDL, FreeType or libpng.
@@ -30,7 +35,8 @@ WEB_PACKAGES  := emscripten node-acorn python3 lame
 EMENV         := NODE_PATH=/usr/share/nodejs
 
 .PHONY: all run test build deps deb-deps test-deps deb deb-build bench profile fuzz fuzz-run format install clean \
-        web web-deps web-build serve npm-deps install-npm bench-web
+        web web-deps web-build serve npm-deps install-npm bench-web \
+        server-deps bench-server-deps bench-server
 
 all: build
 
@@ -57,6 +63,12 @@ test-deps:
 
 web-deps:
 	$(call install_missing,$(WEB_PACKAGES))
+
+server-deps:
+	$(call install_missing,$(SERVER_PACKAGES))
+
+bench-server-deps:
+	$(call install_missing,$(BENCH_SERVER_PACKAGES))
 
 # The browser test drives Chromium with puppeteer-core (never a downloaded
 # browser), pinned by tests/web/package-lock.json. A node that ships its own
