@@ -2,7 +2,7 @@
 #   make run    install what is missing, build the game, start it
 #   make test   install what is missing (test tools too), build, run every test
 #   make web    install what is missing, build the browser version into build-web/site
-#   make serve  make web, then serve it on http://127.0.0.1:8000/ (PORT=N for another)
+#   make serve  make web, then serve it and its board on http://127.0.0.1:8000/ (PORT=N for another)
 # and one makes the Debian packages from debian/ (dpkg-buildpackage):
 #   make deb    $(DEB_BUILD)/gorimon_VERSION_ARCH.deb, and the source package beside it
 
@@ -104,11 +104,15 @@ web-build:
 	  -DGORIMON_GLYPH_FILE=$(CURDIR)/$(BUILD)/gorimon.glyphs -DGORIMON_ICON=$(CURDIR)/$(BUILD)/icons/32.png
 	$(EMENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 
-# Precompressed files, content types and cache headers, as a static host
-# should send them; PORT=8001 for another port.
+# The page and its hall of fame in one: gorimon-server serves the site
+# (precompressed files, content types and cache headers, as a static host
+# should send them) and the board, kept in $(BUILD)/board.sqlite; PORT=8001
+# for another port.
 PORT ?= 8000
-serve: web
-	@python3 tools/serve.py $(WEB_BUILD)/site $(PORT)
+serve: server-deps web
+	cmake -S . -B $(BUILD)
+	cmake --build $(BUILD) -j $(JOBS) --target gorimon-server
+	$(BUILD)/gorimon-server --listen 127.0.0.1:$(PORT) --site $(WEB_BUILD)/site --db sqlite:$(BUILD)/board.sqlite
 
 # Warnings are errors; the tests run in the release build and again in a
 # build with AddressSanitizer and UndefinedBehaviorSanitizer.
@@ -145,6 +149,14 @@ bench: test-deps
 	cmake --build $(BUILD) -j $(JOBS)
 	$(BUILD)/bench/bench_game
 	bench/window_bench.sh $(BUILD)/gorimon
+
+# The board server's figures (bench/README.md): proofs a second, the board
+# under 200 connections, idle connections, memory, kill -9 during
+# submissions on SQLite and PostgreSQL; and the HTTP libraries it weighed.
+bench-server: bench-server-deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DGORIMON_WERROR=ON
+	cmake --build $(BUILD) -j $(JOBS) --target gorimon-server gorimon bot_script proof_font
+	python3 bench/server_bench.py $(BUILD)
 
 # Where the instructions go: the play tick and a 30-minute bot replay under
 # callgrind (counts that repeat exactly, even on a busy machine), top functions.

@@ -56,6 +56,16 @@ class Connection {
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
+  // Runs statements that take no parameters (a schema step: several).
+  void script(const char* sql) {
+    Result r(PQexec(conn_, sql));
+    if (PQresultStatus(r.r) != PGRES_COMMAND_OK && PQresultStatus(r.r) != PGRES_TUPLES_OK) {
+      std::string message = PQresultErrorMessage(r.r);
+      while (!message.empty() && message.back() == '\n') message.pop_back();
+      throw StoreError("PostgreSQL: " + message);
+    }
+  }
+
   // Runs `sql` with text parameters (`binary` marks those sent as bytes);
   // results in text, or all in binary with `binaryResult`.
   Result run(const char* sql, std::initializer_list<std::string> params = {}, unsigned binary = 0,
@@ -204,7 +214,7 @@ class PostgresStore : public Store {
         throw StoreError("the database is of a newer schema (version " + std::to_string(version) +
                          ") than this server knows (" + std::to_string(newest) + ")");
       for (int64_t v = version; v < newest; ++v) {
-        c.run(kSchema[v]);
+        c.script(kSchema[v]);
         c.run("INSERT INTO schema_version (version) VALUES ($1)", {std::to_string(v + 1)});
       }
       c.run("COMMIT");

@@ -19,8 +19,6 @@
 
 namespace gorimon {
 
-namespace {
-
 std::unique_ptr<platform::Font> OpenGlyphFont(const std::string& path, std::string* error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -34,9 +32,7 @@ std::unique_ptr<platform::Font> OpenGlyphFont(const std::string& path, std::stri
   return std::make_unique<platform::Font>(std::move(backend));
 }
 
-}  // namespace
-
-ProofResult ProveRecording(const std::string& recording, const std::string& glyphPath) {
+ProofResult ProveRecording(const std::string& recording, const ProofFont& openFont) {
   ProofResult result;
   if (recording.size() > kMaxRecordingBytes) {
     result.kind = ProofResult::kTooLarge;
@@ -65,7 +61,7 @@ ProofResult ProveRecording(const std::string& recording, const std::string& glyp
                      " hours of game time, more than a proof replays";
     return result;
   }
-  std::unique_ptr<platform::Font> font = OpenGlyphFont(glyphPath, &result.message);
+  std::unique_ptr<platform::Font> font = openFont(&result.message);
   if (!font) return result;
 
   platform::SilentSound sound;
@@ -138,7 +134,7 @@ int RunProofWorker(const std::string& glyphPath, int cpuSeconds, size_t memoryBy
   }
   ProofResult result;
   try {
-    result = ProveRecording(recording, glyphPath);
+    result = ProveRecording(recording, [&](std::string* error) { return OpenGlyphFont(glyphPath, error); });
   } catch (const std::bad_alloc&) {
     result.kind = ProofResult::kOverLimit;
     result.message = "the proof needed more than " + std::to_string(memoryBytes >> 20) + " MiB of memory";

@@ -6,7 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+
+#include "platform/text.h"
 
 namespace gorimon {
 
@@ -32,9 +36,15 @@ struct ProofResult {
   std::string message;
 };
 
-// Replays `recording` with the glyph file `glyphPath`'s Japanese face (the
-// language changes no rule). Shots are skipped: a recording writes no file.
-ProofResult ProveRecording(const std::string& recording, const std::string& glyphPath);
+// The face a proof draws with (the language changes no rule, so always the
+// Japanese one): nullptr and the reason when there is none.
+using ProofFont = std::function<std::unique_ptr<platform::Font>(std::string* error)>;
+// The glyph file's Japanese face (the server's: measured quicker to start
+// than FreeType and fontconfig, bench/README.md).
+std::unique_ptr<platform::Font> OpenGlyphFont(const std::string& path, std::string* error);
+
+// Replays `recording`. Shots are skipped: a recording writes no file.
+ProofResult ProveRecording(const std::string& recording, const ProofFont& font);
 
 // One line a result, for the way back from the worker process; and back.
 std::string EncodeProof(const ProofResult& result);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 
 extern char** environ;
@@ -48,7 +49,8 @@ Prover::~Prover() {
 bool Prover::submit(std::shared_ptr<const std::string> recording, Done done) {
   {
     std::lock_guard lock(mutex_);
-    if (jobs_.size() >= settings_.queue) return false;
+    const size_t idle = static_cast<size_t>(settings_.workers) - std::min(busy_, static_cast<size_t>(settings_.workers));
+    if (jobs_.size() >= settings_.queue + idle) return false;
     jobs_.push_back({std::move(recording), std::move(done)});
   }
   ready_.notify_one();
