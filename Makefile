@@ -21,13 +21,13 @@ RUN_PACKAGES  := g++ cmake make pkg-config libsdl2-dev libfreetype-dev libfontco
                  fonts-ipafont-gothic fonts-liberation2 libpng-dev libx11-dev
 # The board server (gorimon-server): HTTP, its two stores, the recordings' hash;
 # its tests start a throwaway PostgreSQL cluster and talk to it from Python.
-SERVER_PACKAGES := libmicrohttpd-dev libsqlite3-dev libpq-dev nettle-dev
+SERVER_PACKAGES := libboost-dev libsqlite3-dev libpq-dev nettle-dev
 DEB_PACKAGES  := $(RUN_PACKAGES) build-essential debhelper dpkg-dev
 TEST_PACKAGES := $(DEB_PACKAGES) lintian strace libgtest-dev libbenchmark-dev xvfb xdotool imagemagick \
                  clang libclang-rt-14-dev bc x11-utils desktop-file-utils appstream groff-base openbox chromium socat \
                  firefox-esr $(SERVER_PACKAGES) postgresql python3
 # make bench-server: the load generator, and the HTTP libraries it weighed.
-BENCH_SERVER_PACKAGES := $(TEST_PACKAGES) wrk libcpp-httplib-dev libboost-dev
+BENCH_SERVER_PACKAGES := $(TEST_PACKAGES) wrk libcpp-httplib-dev libmicrohttpd-dev
 PROFILE_PACKAGES := $(TEST_PACKAGES) valgrind
 # The browser build: Debian's emscripten, whose emcc needs Debian's acorn
 # (found through NODE_PATH); it uses none of SDL, FreeType or libpng.
