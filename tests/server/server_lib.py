@@ -26,12 +26,21 @@ class Server:
             raise RuntimeError("the server did not start: " + line + self.proc.stderr.read())
         self.port = int(line.split("http://127.0.0.1:")[1].split("/")[0])
         self.log = []
+        self._logged = threading.Condition()
         self._reader = threading.Thread(target=self._read_log, daemon=True)
         self._reader.start()
 
     def _read_log(self):
         for line in self.proc.stderr:
-            self.log.append(line.rstrip("\n"))
+            with self._logged:
+                self.log.append(line.rstrip("\n"))
+                self._logged.notify_all()
+
+    def wait_log(self, text, start=0, timeout=60):
+        """True once a log line from `start` on holds `text`: the server
+        writes a request's line after its answer, so it may come later."""
+        with self._logged:
+            return self._logged.wait_for(lambda: any(text in l for l in self.log[start:]), timeout)
 
     def request(self, method, path, body=None, headers=None, timeout=120):
         conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=timeout)

@@ -262,7 +262,7 @@ def quiet_log(server):
     for s in idle:
         s.close()
     n = len(server.log)
-    check(server.json("GET", "/api/health")[0] == 200 and any("GET /api/health 200" in l for l in server.log[n:]),
+    check(server.json("GET", "/api/health")[0] == 200 and server.wait_log("GET /api/health 200", n),
           "one log line a request: method, path, status, time")
     alarming = [l for l in server.log if any(w in l.lower() for w in ("error", "exception", "abort", "sanitizer"))]
     check(not alarming, f"nothing alarming in the log: {alarming[:3]}")
