@@ -2,7 +2,7 @@
 #   make run    install what is missing, build the game, start it
 #   make test   install what is missing (test tools too), build, run every test
 #   make web    install what is missing, build the browser version into build-web/site
-#   make serve  make web, then serve it on http://127.0.0.1:8000/ (PORT=N for another)
+#   make serve  make web, then serve it and its board on http://127.0.0.1:8000/ (PORT=N for another)
 # and one makes the Debian packages from debian/ (dpkg-buildpackage):
 #   make deb    $(DEB_BUILD)/gorimon_VERSION_ARCH.deb, and the source package beside it
 
@@ -19,10 +19,15 @@ SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 RUN_PACKAGES  := g++ cmake make pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev \
                  fonts-ipafont-gothic fonts-liberation2 libpng-dev libx11-dev
+# The board server (gorimon-server): HTTP, its two stores, the recordings' hash;
+# its tests start a throwaway PostgreSQL cluster and talk to it from Python.
+SERVER_PACKAGES := libboost-dev libsqlite3-dev libpq-dev nettle-dev
 DEB_PACKAGES  := $(RUN_PACKAGES) build-essential debhelper dpkg-dev
 TEST_PACKAGES := $(DEB_PACKAGES) lintian strace libgtest-dev libbenchmark-dev xvfb xdotool imagemagick \
                  clang libclang-rt-14-dev bc x11-utils desktop-file-utils appstream groff-base openbox chromium socat \
-                 firefox-esr
+                 firefox-esr $(SERVER_PACKAGES) postgresql python3
+# make bench-server: the load generator, and the HTTP libraries it weighed.
+BENCH_SERVER_PACKAGES := $(TEST_PACKAGES) wrk libcpp-httplib-dev libmicrohttpd-dev
 PROFILE_PACKAGES := $(TEST_PACKAGES) valgrind
 # The browser build: Debian's emscripten, whose emcc needs Debian's acorn
 # (found through NODE_PATH); it uses none of SDL, FreeType or libpng.
@@ -31,7 +36,8 @@ EMENV         := NODE_PATH=/usr/share/nodejs
 
 .PHONY: all run test test-release test-asan test-package test-fuzz build deps deb-deps test-deps deb deb-build bench \
         profile fuzz fuzz-run format install clean \
-        web web-deps web-build serve npm-deps install-npm bench-web
+        web web-deps web-build serve npm-deps install-npm bench-web \
+        server-deps bench-server-deps bench-server
 
 all: build
 
@@ -58,6 +64,12 @@ test-deps:
 
 web-deps:
 	$(call install_missing,$(WEB_PACKAGES))
+
+server-deps:
+	$(call install_missing,$(SERVER_PACKAGES))
+
+bench-server-deps:
+	$(call install_missing,$(BENCH_SERVER_PACKAGES))
 
 # The browser test drives Chromium with puppeteer-core (never a downloaded
 # browser), pinned by tests/web/package-lock.json. A node that ships its own
@@ -93,11 +105,15 @@ web-build:
 	  -DGORIMON_GLYPH_FILE=$(CURDIR)/$(BUILD)/gorimon.glyphs -DGORIMON_ICON=$(CURDIR)/$(BUILD)/icons/32.png
 	$(EMENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 
-# Precompressed files, content types and cache headers, as a static host
-# should send them; PORT=8001 for another port.
+# The page and its hall of fame in one: gorimon-server serves the site
+# (precompressed files, content types and cache headers, as a static host
+# should send them) and the board, kept in $(BUILD)/board.sqlite; PORT=8001
+# for another port.
 PORT ?= 8000
-serve: web
-	@python3 tools/serve.py $(WEB_BUILD)/site $(PORT)
+serve: server-deps web
+	cmake -S . -B $(BUILD)
+	cmake --build $(BUILD) -j $(JOBS) --target gorimon-server
+	$(BUILD)/gorimon-server --listen 127.0.0.1:$(PORT) --site $(WEB_BUILD)/site --db sqlite:$(BUILD)/board.sqlite
 
 # Warnings are errors; the tests run in the release build and again in a
 # build with AddressSanitizer and UndefinedBehaviorSanitizer. make test runs
@@ -146,6 +162,14 @@ bench: test-deps
 	cmake --build $(BUILD) -j $(JOBS)
 	$(BUILD)/bench/bench_game
 	bench/window_bench.sh $(BUILD)/bench/gorimon-measured
+
+# The board server's figures (bench/README.md): proofs a second, the board
+# under 200 connections, idle connections, memory, kill -9 during
+# submissions on SQLite and PostgreSQL; and the HTTP libraries it weighed.
+bench-server: bench-server-deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DGORIMON_WERROR=ON
+	cmake --build $(BUILD) -j $(JOBS) --target gorimon-server gorimon bot_script proof_font
+	python3 bench/server_bench.py $(BUILD)
 
 # Where the instructions go: the play tick and a 30-minute bot replay under
 # callgrind (counts that repeat exactly, even on a busy machine), top functions.

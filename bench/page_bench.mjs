@@ -1,7 +1,7 @@
 // The page beside the native game, measured in one run with their runs
 // taking turns (a busy machine weighs on both alike), medians of RUNS (5):
 //   - first frame: navigation to the page's first drawn frame (a fresh
-//     load, nothing cached, in a running Chromium, tools/serve.py on
+//     load, nothing cached, in a running Chromium, gorimon-server on
 //     loopback), against launch to the window's first frame under Xvfb;
 //   - what the first visit downloads, by file, as the server sent it
 //     (compressed), against the native game's files on disk;
@@ -67,16 +67,18 @@ function chromium(profile) {
   return out;
 }
 
-// tools/serve.py on a free port.
+// make serve's server (gorimon-server, beside gorimon) on a free port.
 function startServer() {
-  const child = spawn('python3', [path.join(here, '../tools/serve.py'), site, '0'], { stdio: ['ignore', 'pipe', 'ignore'] });
+  const board = 'sqlite:' + path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'gorimon-bench-')), 'board.sqlite');
+  const child = spawn(path.join(path.dirname(gorimon), 'gorimon-server'), ['--listen', '127.0.0.1:0', '--site', site, '--db', board],
+    { stdio: ['ignore', 'pipe', 'ignore'] });
   return new Promise((resolve, reject) => {
     let out = '';
     child.stdout.on('data', (d) => {
       const m = (out += d).match(/http:\/\/127\.0\.0\.1:(\d+)\//);
       if (m) resolve({ child, origin: `http://127.0.0.1:${m[1]}` });
     });
-    child.on('exit', () => reject(new Error('tools/serve.py did not start')));
+    child.on('exit', () => reject(new Error('gorimon-server did not start')));
   });
 }
 
@@ -255,7 +257,7 @@ console.log(`  frames the page drew in its 20 s of play: ${median(rows.frames)}`
 
 // What the first visit downloaded, as sent; and the native game's files.
 let sent = 0, raw = 0;
-console.log('\nthe first visit downloads (tools/serve.py, as Chromium asked for it):');
+console.log('\nthe first visit downloads (gorimon-server, as Chromium asked for it):');
 for (const [p, [bytes, encoding]] of [...files].sort()) {
   const file = path.join(site, p.endsWith('/') ? p + 'index.html' : p);
   const size = fs.existsSync(file) ? fs.statSync(file).size : 0;

@@ -1,6 +1,6 @@
 #!/usr/bin/env node
 // Build step: writes FILE.br and FILE.gz beside each FILE given, for a
-// server that sends files compressed ahead of time (tools/serve.py, or a web
+// server that sends files compressed ahead of time (gorimon-server --site, or a web
 // server's precompressed files). Pictures and sounds, compressed already,
 // are not given to it.
 // usage: node tools/precompress.mjs FILE...

@@ -1,15 +1,29 @@
-// make serve's server (tools/serve.py) on the built site:
-//   node serve_test.mjs SITE-FOLDER SERVE-SCRIPT
+// make serve's server (gorimon-server --site) on a copy of the built site:
+//   node serve_test.mjs SITE-FOLDER GORIMON-SERVER
 // The precompressed copy the browser takes, the plain file otherwise, each
-// file's type, revalidation, nothing outside the folder, and plain words
-// when the port is taken or wrong.
+// file's type, revalidation (weak tags too), nothing outside the folder
+// (through links neither), a client that resets mid-download, and plain
+// words when the port is taken or wrong.
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
+import net from 'node:net';
+import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-const [site, script] = process.argv.slice(2).map((p) => path.resolve(p));
+const [built, server] = process.argv.slice(2).map((p) => path.resolve(p));
+// A copy, with links that lead out of it and a file beside it to reach.
+const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'gorimon-serve-'));
+const site = path.join(tmp, 'site');
+fs.cpSync(built, site, { recursive: true });
+fs.writeFileSync(path.join(tmp, 'secret.txt'), 'not for the web\n');
+fs.symlinkSync('/etc/passwd', path.join(site, 'passwd'));
+fs.symlinkSync('..', path.join(site, 'up'));
+fs.symlinkSync(path.join(tmp, 'secret.txt'), path.join(site, 'secret.txt'));
+const db = 'sqlite:' + path.join(tmp, 'board.sqlite');
+const args = (listen, folder = site) => ['--listen', listen, '--db', db, '--site', folder];
+let log = '';
 let passed = 0, failed = 0;
 function check(ok, what) {
   if (ok) passed++;
@@ -19,7 +33,8 @@ function check(ok, what) {
 
 // Starts the server on a free port; resolves with its port once it says so.
 function start() {
-  const child = spawn('python3', [script, site, '0'], { stdio: ['ignore', 'pipe', 'pipe'] });
+  const child = spawn(server, args('127.0.0.1:0'), { stdio: ['ignore', 'pipe', 'pipe'] });
+  child.stderr.on('data', (d) => (log += d));
   return new Promise((resolve, reject) => {
     let out = '';
     child.stdout.on('data', (d) => {
@@ -75,24 +90,44 @@ try {
   check(again.status === 304 && again.body.length === 0, 'asked again with its ETag: 304, no body');
   const plain = await get(port, '/gorimon.wasm', { 'If-None-Match': wasm.headers.etag });
   check(plain.status === 200, 'the uncompressed file has an ETag of its own');
+  const weak = await get(port, '/gorimon.wasm', { 'Accept-Encoding': 'br', 'If-None-Match': `"x", W/${wasm.headers.etag}` });
+  check(weak.status === 304 && weak.headers.etag === wasm.headers.etag, 'a weak W/ tag among others matches too: 304');
   const since = await get(port, '/index.html', { 'If-Modified-Since': (await get(port, '/index.html')).headers['last-modified'] });
   check(since.status === 304, 'not modified since its Last-Modified: 304');
   const head = await get(port, '/', { 'Accept-Encoding': 'gzip' }, 'HEAD');
   check(head.status === 200 && head.body.length === 0 && Number(head.headers['content-length']) === raw('index.html.gz').length,
     'HEAD: the headers of a GET, no body');
-  for (const url of ['/nothing.js', '/../CMakeCache.txt', '/%2e%2e/CMakeCache.txt', '/..%2fCMakeCache.txt'])
+  for (const url of ['/nothing.js', '/../secret.txt', '/%2e%2e/secret.txt', '/..%2fsecret.txt', '/passwd',
+    '/up/secret.txt', '/secret.txt', '/up/site/index.html'])
     check((await get(port, url)).status === 404, `${url}: 404`);
-  check((await get(port, '/', {}, 'POST')).status === 501, 'POST: not served');
+  const post = await get(port, '/', {}, 'POST');
+  check(post.status === 405 && post.headers.allow === 'GET, HEAD', 'POST to a file: 405, GET and HEAD allowed');
+  check((await get(port, '/api/health')).status === 200, 'the board answers beside the site');
 
-  const taken = spawnSync('python3', [script, site, String(port)], { encoding: 'utf8', timeout: 10000 });
-  check(taken.status === 1 && taken.stderr.includes(`port ${port} is taken`) && !taken.stderr.includes('Traceback'),
+  // A client that resets its connection in the middle of a download.
+  await new Promise((resolve) => {
+    const s = net.connect(port, '127.0.0.1', () => s.write('GET /gorimon.wasm HTTP/1.1\r\nHost: x\r\n\r\n'));
+    s.once('data', () => {
+      s.resetAndDestroy();
+      resolve();
+    });
+  });
+  const after = await get(port, '/index.html');
+  check(after.status === 200, 'a client reset mid-download: the others are answered');
+  check(!/error|exception|abort|sanitizer/i.test(log.replace(/^.*\(the client left\)$/gm, '')),
+    'and the log says nothing alarming: ' + log.split('\n').filter((l) => /wasm/.test(l)).join(' | '));
+
+  const taken = spawnSync(server, args(`127.0.0.1:${port}`), { encoding: 'utf8', timeout: 10000 });
+  check(taken.status === 1 && taken.stderr.includes(`port ${port} is taken`),
     'a port already taken: status 1 and plain words: ' + taken.stderr.trim());
-  const bad = spawnSync('python3', [script, site, 'eighty'], { encoding: 'utf8', timeout: 10000 });
-  check(bad.status === 2 && bad.stderr.includes('must be a number'), 'a port that is no number: status 2: ' + bad.stderr.trim());
-  const empty = spawnSync('python3', [script, path.dirname(site), '0'], { encoding: 'utf8', timeout: 10000 });
+  const bad = spawnSync(server, args('127.0.0.1:eighty'), { encoding: 'utf8', timeout: 10000 });
+  check(bad.status === 2 && bad.stderr.includes('port from 0 to 65535'), 'a port that is no number: status 2: ' + bad.stderr.trim());
+  const empty = spawnSync(server, args('127.0.0.1:0', tmp), { encoding: 'utf8', timeout: 10000 });
   check(empty.status === 1 && empty.stderr.includes('no index.html'), 'a folder with no site: ' + empty.stderr.trim());
 } finally {
   child.kill();
+  await new Promise((resolve) => (child.exitCode !== null ? resolve() : child.once('exit', resolve)));
+  fs.rmSync(tmp, { recursive: true, force: true });
 }
 console.log(`${passed} passed, ${failed} failed`);
 process.exit(failed ? 1 : 0);
