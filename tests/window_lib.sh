@@ -2,6 +2,10 @@
 # started in it, and waiting for what the screen shows, never for a fixed time
 # (a busy machine only makes the waits longer; ctest's timeout ends a hang).
 
+# Never the player's own high score, kept games or settings; each test its
+# own, as several run at once. Needs $work.
+export XDG_STATE_HOME="$work/state" XDG_CONFIG_HOME="$work/config"
+
 # Starts Xvfb with a screen of $1 and waits until it answers: sets DISPLAY, xvfb.
 start_x() {
   # The server picks a free display itself, so parallel tests never collide.
