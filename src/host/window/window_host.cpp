@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "form/sheets.h"
+#include "form/icons.h"
 #include "form/tform1.h"
 #include "host/live_clock.h"
 #include "host/out_file.h"
