@@ -1174,8 +1174,10 @@ def cook_head(add):
 
     def crown(u, v, to_screen):
         r = math.hypot((u - hat[0]) / hat[2], (v - hat[1]) / hat[3])
-        if 0.55 < r < 0.93 and pleat(u, v) < 0.55:
+        if 0.34 < r < 0.95 and pleat(u, v) < 0.5:
             return 'T'
+        if r < 0.2:
+            return 'Y'
         return ('x', 'X', 'Y')
 
     def puffed(u, v):
@@ -1195,7 +1197,7 @@ COOK_PAL = dict(PEOPLE_PAL,
                 F='2C2C34', f='141418',                        # shoes
                 J='F4F6FA', j='D6DCE6', i='A8B0C4', I='5A6282',  # white jacket
                 A='F4F6FA', a='D6DCE6', b='A8B0C4',
-                H='4A5270', x='FFFFFF', X='F4F6FA', Y='D8DCE8', T='A8B0C8')  # toque
+                H='4A5270', x='FFFFFF', X='F4F6FA', Y='D0D6E4', T='98A2BC')  # toque
 COOK_BLUE_PAL = dict(COOK_PAL, c='3C78F0', C='2850C0', d='1A2C78', L='3C78F0', l='2850C0',
                      A='A8D4FF', a='78B0F0', b='4C7CC8')
 COOK_PINK_PAL = dict(COOK_PAL, c='FF70B0', C='D84888', d='802050', L='FF70B0', l='D84888',
