@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "form/icons.h"
 #include "form/sheets.h"
 #include "host/high_score.h"
 #include "platform/freetype/freetype_face.h"
@@ -81,7 +82,57 @@ TEST(Sheets, HardRules) {
     }
   EXPECT_GT(inside, 300);
   EXPECT_LT(inside, 1000);
-  for (int size : {16, 32, 128}) EXPECT_EQ(gorimon::LoadIcon(size).width(), size);
+}
+
+// Every icon size is drawn for itself (never a smaller one blown up), keeps
+// a small palette (no smoothing), and stands on its corner colour, which the
+// bowl in the middle is not. The page's icons are opaque, in whole-factor
+// blocks, and hold nothing but their ground outside the middle circle a
+// phone's mask keeps.
+TEST(Icons, EverySizeDrawnForItself) {
+  auto colours = [](const Surface& s) {
+    std::vector<Colour> seen;
+    for (int y = 0; y < s.height(); ++y)
+      for (int x = 0; x < s.width(); ++x)
+        if (std::find(seen.begin(), seen.end(), s.pixel(x, y)) == seen.end()) seen.push_back(s.pixel(x, y));
+    return seen.size();
+  };
+  auto inBlocks = [](const Surface& s, int k) {
+    for (int y = 0; y < s.height(); ++y)
+      for (int x = 0; x < s.width(); ++x)
+        if (s.pixel(x, y) != s.pixel(x - x % k, y - y % k)) return false;
+    return true;
+  };
+  for (int size : gorimon::kIconSizes) {
+    Surface icon = gorimon::LoadIcon(size);
+    ASSERT_EQ(icon.width(), size);
+    ASSERT_EQ(icon.height(), size);
+    Colour outside = icon.pixel(0, 0);
+    EXPECT_EQ(icon.pixel(size - 1, 0), outside) << size;
+    EXPECT_EQ(icon.pixel(0, size - 1), outside) << size;
+    EXPECT_NE(icon.pixel(size / 2, size * 3 / 4), outside) << size;
+    EXPECT_LE(colours(icon), 32u) << size;
+    if (size > 16) {
+      EXPECT_FALSE(inBlocks(icon, 2)) << size << " is a smaller icon enlarged";
+    }
+  }
+  for (auto [size, block] : {std::pair{192, 2}, std::pair{512, 4}}) {
+    Surface icon = gorimon::LoadPageIcon(size);
+    ASSERT_EQ(icon.width(), size);
+    EXPECT_TRUE(inBlocks(icon, block)) << size;
+    Colour ground = icon.pixel(0, 0);
+    int bowl = 0;
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        double dx = x + 0.5 - size / 2.0, dy = y + 0.5 - size / 2.0;
+        if (dx * dx + dy * dy > 0.16 * size * size) {
+          ASSERT_EQ(icon.pixel(x, y), ground) << size << " at " << x << "," << y;
+        } else {
+          bowl += icon.pixel(x, y) != ground;
+        }
+      }
+    EXPECT_GT(bowl, size * size / 5) << size;
+  }
 }
 
 TEST(Primitives, MaskedFacesKeepTheBackgroundAndAreIdempotent) {
@@ -203,13 +254,13 @@ TEST(Displays, ScoreAndQueue) {
   EXPECT_EQ(f.Image1.canvas.pixel(17, 0), 0xFF8010u);
   EXPECT_EQ(f.Image1.canvas.pixel(465, 0), 0xFF8010u);
 
-  f.ShowQueue(1);  // only the seated old man
+  f.ShowQueue(1);  // only the seated office worker
   for (int j = 0; j < 32; ++j)
     for (int i = 0; i < 32; ++i) {
       ASSERT_EQ(f.Image1.canvas.pixel(240 + i, 400 + j), f.Image2.canvas.pixel(128 + i, 32 + j));
       ASSERT_EQ(f.Image1.canvas.pixel(208 + i, 400 + j), 0xFFA010u);
     }
-  f.ShowQueue(2);  // the standing old man behind the seated boy
+  f.ShowQueue(2);  // the standing office worker behind the seated boy
   EXPECT_EQ(f.Image1.canvas.pixel(208 + 16, 400 + 16), f.Image2.canvas.pixel(16, 48));
   EXPECT_EQ(f.Image1.canvas.pixel(240 + 16, 400 + 16), f.Image2.canvas.pixel(160 + 16, 48));
 }

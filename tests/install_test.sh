@@ -10,9 +10,7 @@ prefix=$(cached CMAKE_INSTALL_PREFIX) bindir=$(cached CMAKE_INSTALL_BINDIR)
 root="$stage$prefix"
 fail=0
 for f in "$bindir/gorimon" share/applications/gorimon.desktop \
-         share/gorimon/2.wav share/gorimon/3.wav share/gorimon/4.wav share/gorimon/5.wav share/gorimon/6.wav \
-         share/icons/hicolor/16x16/apps/gorimon.png share/icons/hicolor/32x32/apps/gorimon.png \
-         share/icons/hicolor/128x128/apps/gorimon.png; do
+         share/gorimon/2.wav share/gorimon/3.wav share/gorimon/4.wav share/gorimon/5.wav share/gorimon/6.wav; do
   [ -s "$root/$f" ] || { echo "FAIL: missing $f"; fail=1; }
 done
 desktop="$root/share/applications/gorimon.desktop"
@@ -22,9 +20,13 @@ grep -qx 'Categories=Game;ArcadeGame;' "$desktop" || { echo "FAIL: Categories"; 
 exec_path=$(sed -n 's/^Exec=//p' "$desktop")
 [ "$exec_path" = "$prefix/$bindir/gorimon" ] && [ -x "$stage$exec_path" ] || { echo "FAIL: Exec=$exec_path"; fail=1; }
 if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$desktop" || fail=1; fi
-for size in 16 32 128; do
-  got=$(/usr/bin/identify -format '%wx%h' "$root/share/icons/hicolor/${size}x${size}/apps/gorimon.png")
-  [ "$got" = "${size}x${size}" ] || { echo "FAIL: icon $size is $got"; fail=1; }
+# Every size the icon theme looks for first, each drawn at its size and
+# see-through round the bowl.
+for size in 16 32 48 64 128 256; do
+  icon="$root/share/icons/hicolor/${size}x${size}/apps/gorimon.png"
+  [ -s "$icon" ] || { echo "FAIL: missing the ${size}x${size} icon"; fail=1; continue; }
+  got=$(/usr/bin/identify -format '%wx%h %A' "$icon")
+  [ "$got" = "${size}x${size} True" ] || { echo "FAIL: icon $size is $got"; fail=1; }
 done
 [ $fail = 0 ] && echo "install test passed"
 exit $fail

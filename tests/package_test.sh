@@ -63,7 +63,9 @@ contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for f in usr/games/gorimon usr/share/applications/gorimon.desktop usr/share/metainfo/org.gorimon.gorimon.metainfo.xml \
          usr/share/man/man6/gorimon.6.gz usr/share/doc/gorimon/copyright usr/share/doc/gorimon/changelog.gz \
          usr/share/icons/hicolor/16x16/apps/gorimon.png usr/share/icons/hicolor/32x32/apps/gorimon.png \
-         usr/share/icons/hicolor/128x128/apps/gorimon.png usr/share/gorimon/2.wav usr/share/gorimon/3.wav \
+         usr/share/icons/hicolor/48x48/apps/gorimon.png usr/share/icons/hicolor/64x64/apps/gorimon.png \
+         usr/share/icons/hicolor/128x128/apps/gorimon.png usr/share/icons/hicolor/256x256/apps/gorimon.png \
+         usr/share/gorimon/2.wav usr/share/gorimon/3.wav \
          usr/share/gorimon/4.wav usr/share/gorimon/5.wav usr/share/gorimon/6.wav; do
   grep -qx "./$f" <<<"$contents" || no "the package lacks /$f"
 done

@@ -113,6 +113,30 @@ TEST(Texts, TheTableFillsTheGamesSlots) {
   EXPECT_EQ(ja.form().Caption, kCaptionUtf8);
 }
 
+// The README's table of what the customers order names each item as the
+// English game writes it, in the picture's order.
+TEST(Texts, TheReadmeNamesTheItemsAsTheGameDoes) {
+  LangGame en(Language::English);
+  std::string readme = test::Slurp(std::string(GORIMON_SOURCE_DIR) + "/README.md");
+  size_t at = readme.find("| in English (`--lang en`) |");
+  ASSERT_NE(at, std::string::npos) << "the README's table of items";
+  at = readme.find("\n|---", at);
+  for (int item = 0; item < kItemCount; ++item) {
+    at = readme.find("\n| ", at + 1);
+    ASSERT_NE(at, std::string::npos) << "the table stops before item " << item;
+    std::string row = readme.substr(at + 1, readme.find('\n', at + 1) - at - 1);
+    std::vector<std::string> cells;
+    for (size_t from = 1, bar; (bar = row.find('|', from)) != std::string::npos; from = bar + 1) {
+      std::string cell = row.substr(from, bar - from);
+      cell.erase(0, cell.find_first_not_of(' '));
+      cell.erase(cell.find_last_not_of(' ') + 1);
+      cells.push_back(cell);
+    }
+    ASSERT_GE(cells.size(), 4u) << row;
+    EXPECT_EQ(cells[3], en.form().texts[kTextItemNames + item]) << row;
+  }
+}
+
 TEST(Texts, FaceByLanguage) {
   LangGame ja(Language::Japanese), en(Language::English);
   const std::string logo = en.form().Text(kLogoFirst), check = en.form().Sj("∨");

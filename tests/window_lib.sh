@@ -2,12 +2,12 @@
 # started in it, and waiting for what the screen shows, never for a fixed time
 # (a busy machine only makes the waits longer; ctest's timeout ends a hang).
 
-# Never the player's own high score, kept games or settings; each test its
-# own, as several run at once. Needs $work.
-export XDG_STATE_HOME="$work/state" XDG_CONFIG_HOME="$work/config"
-
-# Starts Xvfb with a screen of $1 and waits until it answers: sets DISPLAY, xvfb.
+# Starts Xvfb with a screen of $1 and waits until it answers: sets DISPLAY,
+# xvfb. The game it will show keeps its high score, kept games and settings
+# in the test's own folder ($work), never the player's: several tests run at
+# once.
 start_x() {
+  export XDG_STATE_HOME="$work/state" XDG_CONFIG_HOME="$work/config"
   # The server picks a free display itself, so parallel tests never collide.
   # -noreset: a server that resets when its last client leaves refuses the
   # next one for a moment.

@@ -722,58 +722,59 @@ FOLK_PAL = {'o': '201820', 's': 'F8C8A0', 'S': 'D8946C', 'h': 'FFE4C8',
             'R': '901820', 'n': '5A3418', 'b': '2850D8', 'B': '18308C',
             'y': 'FFD800', 'Y': 'C8A000', 'Z': 'FFF080', 'j': '8A1820',
             'J': '5A0C14', 'i': 'B02838', 'p': 'FFFFFF', 'x': '404050',
-            'a': 'FFE040', 'A': 'C89818', 'e': '404048', 'E': '2A2A30'}
+            'a': 'FFE040', 'A': 'C89818', 'e': '404048', 'E': '2A2A30',
+            'N': '101C58'}
 
-OLD_MAN = [
+OFFICE_WORKER = [
     '................................',
     '................................',
     '..............oooooo............',
-    '............ooohhsssoo..........',
-    '...........ohhhssssssso.........',
-    '..........ohhsssssssssso........',
-    '..........ohssssssssssssso......',
-    '..........owwssssssooossso......',
-    '..........owwSoooooowggoso......',
-    '..........owSSossssogkgoSSo.....',
-    '..........osSSosssssoooSSSo.....',
-    '...........osSSsssssssosSo......',
-    '............ossssooooooo........',
-    '...........olcccccccco..........',
-    '..........ollccccccccco.........',
-    '..........olcocccccccco...ooooo.',
-    '..........olcCocccccccco..orrro.',
-    '..........olcCCocccccccoo.oroRo.',
-    '..........olccCCoccccosssoro.oo.',
-    '..........olcccCCooosshhsro.....',
-    '..........olcccccCCCoossoro.....',
-    '..........olCCCCCCCCCo.ooro.....',
-    '..........ocCCCCCCCCCo..oro.....',
-    '...........occcoocccco..oro.....',
-    '...........occco.occco..oro.....',
-    '...........occco.occco..oro.....',
-    '...........occco.occco..oro.....',
-    '...........occco.occco..oro.....',
-    '...........onnnoo.onnnoooro.....',
-    '...........onnnnno.onnnnnoro....',
+    '............ookkkkkkoo..........',
+    '...........okkkkkkkkkko.........',
+    '..........okkkkkkkkkkkko........',
+    '..........okkkkkkkkkkkkko.......',
+    '..........okkkkkkkkksssso.......',
+    '..........okkkSoooooowggoo......',
+    '..........okkSSossssogkgoso.....',
+    '..........okkSSsssssoooSSSo.....',
+    '...........okSsssssssssSso......',
+    '............ossssoooooo.........',
+    '...........obBBBBwwwo...........',
+    '..........obbBBBBBwrwo..........',
+    '..........obBoBBBBBrRo..........',
+    '..........obBoBBBBBrRBo.........',
+    '..........obBBoBBBBrRBo.........',
+    '..........obBBoBBBBBRBo.........',
+    '..........obBBBoBBBBBBo.........',
+    '..........oBBBBossoBBBo.........',
+    '..........oBBBoshhsoBBo.........',
+    '.........oonnnoossooonoo........',
+    '.........onAnnnnnnnnnnno........',
+    '.........onnnnnnaannnnno........',
+    '.........onnnnnnnnnnnnnoo.......',
+    '.........oNNNNNNNNNNNNNoBo......',
+    '..........oooooooooooooBBo......',
+    '...........okkko.okkkkoBo.......',
+    '...........okkkkko.okkkkkko.....',
     '............oooooo..oooooooo....',
     '................................',
 ]
 
-OLD_MAN_LAP = [
-    '..........olcocccccccco.........',
-    '..........olcCocccccccco........',
-    '..........olcCCoccccccco........',
-    '..........olccCCocccccco........',
-    '..........olcccCCooooo..........',
-    '..........olccccccCossho........',
-    '..........olcccccccooshhooo.....',
-    '..........olcccccccccccccccco...',
-    '..........oCCCCCCCCCCCCCCcccCo..',
-    '.......ooooooooooooooooocccCo...',
-    '.......oZyyyyyyyyyyyyyyoccCCo...',
-    '........oYYYYYYYYYYYYYoocCCo....',
-    '..........oooyyYYooooo.onnnno...',
-    '...........ooyyyYYoo..onnnnnno..',
+OFFICE_WORKER_LAP = [
+    '..........obBoBBBBBrRo..........',
+    '..........obBoBBBBBrRBo.........',
+    '..........obBBoBBBBrRBo.........',
+    '..........obBBBoBBBBRBo.........',
+    '..........obBBBBooooooo.........',
+    '..........obBBBBBBossho.........',
+    '..........obBBBBBBoosshooo......',
+    '..........obBBBBBBBBBBBBBBBo....',
+    '..........oNNNNNNNNNNNNNNBBNo...',
+    '.......ooooooooooooooooooBBNo...',
+    '.......oZyyyyyyyyyyyyyyyoBBNo...',
+    '........oYYYYYYYYYYYYYooBNNo....',
+    '..........oooyyYYooooo.okkkko...',
+    '...........ooyyyYYoo..okkkkkko..',
     '...........ooooooooo..ooooooooo.',
 ]
 
@@ -946,7 +947,7 @@ def seated(standing, keep, lap):
 
 def customers():
     """The eight customer pictures: four standing, then four seated."""
-    folk = [(OLD_MAN, 15, OLD_MAN_LAP), (BOY, 16, BOY_LAP),
+    folk = [(OFFICE_WORKER, 15, OFFICE_WORKER_LAP), (BOY, 16, BOY_LAP),
             (PANDA, 16, PANDA_LAP), (YOUNG_MAN, 16, YOUNG_MAN_LAP)]
     out = [picture(st, FOLK_PAL, SKY, 'standing') for st, _, _ in folk]
     out += [picture(seated(st, k, lap), FOLK_PAL, SKY, 'seated') for st, k, lap in folk]
@@ -998,324 +999,252 @@ def shop():
     return picture(SHOP, SHOP_PAL, SKY, 'shop')
 
 
-# ---------------------------------------------------------------- faces
-# Head-and-shoulders portraits.  One silhouette serves all three people;
-# everything outside it is black so the picture can be XORed over the
-# maze after the mask has been ANDed in.
+# ---------------------------------------------------------------- people
+# The owner and his two cooks, seen from straight above.  The game draws
+# walking up as the downward picture turned upside down and the second step
+# as a mirror image, so only a view from above reads right in every facing:
+# turned over, the picture is the back of the head walking away.  Each sheet
+# cell is the body walking down or turned a quarter (right, left), lit from
+# the screen's top left in every view.  One mask serves them all: a round
+# shadow on the floor that holds every figure in every facing; the picture
+# is black outside it, so it can be XORed over the maze after the mask has
+# been ANDed in.
 
-MASK_HALF = [
-    '........########',
-    '.....###########',
-    '....############',
-    '...#############',
-    '..##############',
-    '..##############',
-    '.###############',
-    '.###############',
-    '.###############',
-    '.###############',
-    '.###############',
-    '.###############',
-    '.###############',
-    '.###############',
-    '.###############',
-    '.###############',
-    '.###############',
-    '..##############',
-    '..##############',
-    '...#############',
-    '....############',
-    '.....###########',
-    '....############',
-    '..##############',
-    '.###############',
-    '################',
-    '################',
-    '################',
-    '################',
-    '################',
-    '################',
-    '################',
-]
-MASK_ROWS = mirror(MASK_HALF)
+# body space: u across the body (screen x when walking down), v forward
+VIEWS = {
+    'down': (lambda px, py: (px, py), lambda u, v: (u, v)),
+    'right': (lambda px, py: (-py, px), lambda u, v: (v, -u)),
+    'left': (lambda px, py: (py, -px), lambda u, v: (-v, u)),
+}
+LIGHT = (-0.55, -0.65, 0.52)
+LIGHT = tuple(c / math.sqrt(sum(d * d for d in LIGHT)) for c in LIGHT)
+SHADOW = rgb('00B05C')     # the floor green in shade
+SHADOW_R = 14.2            # the shadow's radius, round the cell's middle
+SIZE = 1.1                 # body units to pixels
 
 
-def inside(x, y):
-    return 0 <= x < 32 and 0 <= y < 32 and MASK_ROWS[y][x] == '#'
+def ellipse(cu, cv, ru, rv):
+    return lambda u, v: ((u - cu) / ru) ** 2 + ((v - cv) / rv) ** 2 < 1
+
+
+def rounded(cu, cv, ru, rv, p):
+    """A rounded box: an ellipse for p = 2, squarer as p grows."""
+    return lambda u, v: abs((u - cu) / ru) ** p + abs((v - cv) / rv) ** p < 1
+
+
+def capsule(a, b, r):
+    (au, av), (bu, bv) = a, b
+
+    def inside(u, v):
+        du, dv = bu - au, bv - av
+        t = max(0.0, min(1.0, ((u - au) * du + (v - av) * dv) / (du * du + dv * dv)))
+        return math.hypot(u - au - t * du, v - av - t * dv) < r
+    return inside
+
+
+def either(*shapes):
+    return lambda u, v: any(s(u, v) for s in shapes)
+
+
+class Part:
+    """One piece of a figure: a shape in body space, its colour (or three
+    tones, light to dark, shaded as a dome over `dome`), and how high it
+    stands: a piece gets its dark `edge` where it lies over a lower one."""
+
+    def __init__(self, inside, paint, z, edge=None, dome=None):
+        self.inside, self.paint, self.z, self.edge, self.dome = inside, paint, z, edge, dome
+
+
+def shade(part, u, v, to_screen, tones):
+    if not part.dome:
+        return tones[1]
+    cu, cv, ru, rv = part.dome
+    nu, nv = (u - cu) / ru, (v - cv) / rv
+    sx, sy = to_screen(nu, nv)
+    nz = math.sqrt(max(0.0, 1 - nu * nu - nv * nv))
+    d = sx * LIGHT[0] + sy * LIGHT[1] + nz * LIGHT[2]
+    return tones[0] if d > 0.80 else tones[1] if d > 0.30 else tones[2]
+
+
+def render(parts, pal, view):
+    """The figure's pixels in one view: {(x, y): colour}; 'K' outlines it."""
+    to_body, to_screen = VIEWS[view]
+    top = {}
+    for y in range(32):
+        for x in range(32):
+            u, v = to_body((x + 0.5 - 16) / SIZE, (y + 0.5 - 16) / SIZE)
+            for i in range(len(parts) - 1, -1, -1):
+                if parts[i].inside(u, v):
+                    top[(x, y)] = (i, u, v)
+                    break
+    img = {}
+    for (x, y), (i, u, v) in top.items():
+        p = parts[i]
+        c = p.paint(u, v, to_screen)
+        if isinstance(c, tuple):
+            c = shade(p, u, v, to_screen, c)
+        near = [top.get((x + dx, y + dy)) for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))]
+        if None in near:
+            c = 'K'
+        elif p.edge and any(parts[q[0]].z < p.z for q in near):
+            c = p.edge
+        img[(x, y)] = rgb(pal[c])
+    return img
+
+
+def tone3(a, b, c):
+    return lambda u, v, s: (a, b, c)
+
+
+def person(kind, step=1):
+    """The parts of one person walking down: step 1 has the left foot (on
+    the screen's left) ahead and the other arm swinging forward; step 0
+    stands still."""
+    parts = []
+
+    def add(*a, **k):
+        parts.append(Part(*a, **k))
+    for side in (-1, 1):
+        foot = (side * 3.0, -side * step * 8.4 + (7.0 if not step else 0), 2.0, 3.4)
+        add(ellipse(*foot), tone3('F', 'F', 'f'), 0, 'f', dome=foot)
+    body = (0, -0.6, 10.6, 5.4)
+    add(rounded(*body, p=2.3), tone3('J', 'j', 'i'), 1, 'I', dome=(0, -0.6, 11.6, 6.4))
+    belly = (0, 2.4, 6.6, 4.6)
+    add(ellipse(*belly), tone3('A', 'a', 'b'), 1.5, 'b', dome=belly)
+    for side in (-1, 1):
+        swing = side * step
+        hand = (side * 10.0, swing * 5.2 + (1.6 if not step else 0), 1.9, 1.9)
+        wrist = (side * 9.8, swing * 3.0 + (0.8 if not step else 0))
+        add(capsule((side * 8.8, -0.8), wrist, 2.5), tone3('J', 'j', 'i'), 2, 'I',
+            dome=(side * 9.4, swing * 1.0, 3.0, 4.8))
+        add(ellipse(wrist[0], wrist[1] + swing * 0.6 + 0.3, 2.3, 1.2), tone3('L', 'l', 'l'), 2.1, None)
+        add(ellipse(*hand), tone3('h', 's', 'S'), 2.2, 'S', dome=hand)
+    if kind == 'owner':
+        owner_head(add)
+    else:
+        cook_head(add)
+    return parts
+
+
+def owner_head(add):
+    """Bald and shining on top, white hair round the back, a twisted white
+    towel tied round the head with its ends flying behind, bushy white
+    brows and moustache in front."""
+    head = (0, -0.6, 5.7, 5.7)
+    for side in (-1, 1):
+        add(ellipse(side * 5.6, 0.2, 1.2, 1.7), tone3('s', 's', 'S'), 2.9, 'S')
+
+    def scalp(u, v, to_screen):
+        du, dv = u - head[0], v - head[1]
+        r = math.hypot(du, dv)
+        if 4.2 < r < 5.3 and v > -4.3:
+            return ('R', 'R', 'r')
+        if r >= 3.4 and v <= -1.8 or r >= 5.3:
+            return ('W', 'g', 'G')
+        sx, sy = to_screen(du, dv)
+        if math.hypot(sx + 1.5, sy + 1.5) < 0.9:
+            return 'W'
+        return ('h', 's', 'S')
+    add(ellipse(*head), scalp, 3, 'S', dome=head)
+    add(capsule((-0.4, -5.4), (-2.6, -8.2), 0.85), lambda u, v, s: 'R', 3.4, 'n')
+    add(capsule((0.4, -5.4), (2.2, -7.8), 0.85), lambda u, v, s: 'r', 3.4, 'n')
+    add(ellipse(0, -5.0, 1.6, 1.2), lambda u, v, s: 'R', 3.5, 'n')
+    add(either(ellipse(-2.5, 5.6, 2.9, 1.6), ellipse(2.5, 5.6, 2.9, 1.6), ellipse(-4.6, 6.6, 1.2, 1.4),
+               ellipse(4.6, 6.6, 1.2, 1.4)), tone3('W', 'W', 'g'), 3.4, 'G', dome=(0, 5.8, 5.6, 1.8))
+    add(ellipse(0, 4.9, 1.0, 1.3), tone3('h', 's', 'S'), 3.5, 'S', dome=(0, 4.9, 1.0, 1.3))
+
+
+def cook_head(add):
+    """A pleated white toque over a face that shows only its nose and
+    ears, and a neckerchief tied at the throat."""
+    add(either(ellipse(0, 5.0, 3.6, 1.6), ellipse(1.6, 6.8, 1.2, 1.6)), lambda u, v, s: 'c' if v < 5.8 else 'C', 2.5, 'd')
+    for side in (-1, 1):
+        add(ellipse(side * 5.2, 0.6, 1.1, 1.5), tone3('s', 's', 'S'), 2.9, 'S')
+    add(ellipse(0, 1.0, 4.6, 3.6), tone3('h', 's', 'S'), 3, 'S', dome=(0, 1.0, 4.6, 3.6))
+    add(ellipse(0, 4.2, 0.9, 1.1), tone3('h', 's', 'S'), 3.1, 'S')
+    hat = (0, -1.8, 6.4, 6.2)
+    pleats = 8
+    step = 2 * math.pi / pleats
+
+    def pleat(u, v):
+        """How far (in pixels) the nearest pleat line is."""
+        du, dv = u - hat[0], v - hat[1]
+        off = ((math.atan2(dv, du) + step / 2) % step) - step / 2
+        return abs(math.hypot(du, dv) * math.sin(off))
+
+    def crown(u, v, to_screen):
+        r = math.hypot((u - hat[0]) / hat[2], (v - hat[1]) / hat[3])
+        if 0.34 < r < 0.95 and pleat(u, v) < 0.5:
+            return 'T'
+        if r < 0.2:
+            return 'Y'
+        return ('x', 'X', 'Y')
+
+    def puffed(u, v):
+        r = math.hypot((u - hat[0]) / hat[2], (v - hat[1]) / hat[3])
+        return r < 1 - 0.05 * max(0.0, 1.0 - pleat(u, v) / 1.0)
+    add(puffed, crown, 3.5, 'H', dome=hat)
+
+
+PEOPLE_PAL = {'K': '1A1418', 'h': 'FFE4C8', 's': 'F2B48C', 'S': 'C47C52'}
+OWNER_PAL = dict(PEOPLE_PAL,
+                 F='5A3A22', f='2E1C10',                        # sandals
+                 J='4858B8', j='2E3C92', i='1E286A', I='121848',  # indigo jacket
+                 L='4858B8', l='2E3C92',                        # its cuffs
+                 A='5A4A44', a='3E302C', b='261C1A',            # apron
+                 W='FFFFFF', g='D8DCE4', G='9AA0B4', R='E83838', r='B01C1C', n='700C0C')
+COOK_PAL = dict(PEOPLE_PAL,
+                F='2C2C34', f='141418',                        # shoes
+                J='F4F6FA', j='D6DCE6', i='A8B0C4', I='5A6282',  # white jacket
+                A='F4F6FA', a='D6DCE6', b='A8B0C4',
+                H='4A5270', x='FFFFFF', X='F4F6FA', Y='D0D6E4', T='98A2BC')  # toque
+COOK_BLUE_PAL = dict(COOK_PAL, c='3C78F0', C='2850C0', d='1A2C78', L='3C78F0', l='2850C0',
+                     A='A8D4FF', a='78B0F0', b='4C7CC8')
+COOK_PINK_PAL = dict(COOK_PAL, c='FF70B0', C='D84888', d='802050', L='FF70B0', l='D84888',
+                     A='FFC4DE', a='F898C0', b='C86890')
+
+
+def figures():
+    """Sheet B cells keyed by (column, row), as {(x, y): colour}: the owner
+    walking down, right and left (then his other step down, and standing),
+    the blue cook, the pink cook."""
+    owner, blue, pink = person('owner'), person('cook'), person('cook')
+    cells = {}
+    for row, parts, pal in ((0, owner, OWNER_PAL), (1, blue, COOK_BLUE_PAL), (2, pink, COOK_PINK_PAL)):
+        for col, view in enumerate(('down', 'right', 'left')):
+            cells[(col, row)] = render(parts, pal, view)
+    cells[(3, 0)] = render(person('owner', step=-1), OWNER_PAL, 'down')
+    cells[(4, 0)] = render(person('owner', step=0), OWNER_PAL, 'down')
+    return cells
+
+
+def shadow_cells():
+    disc = {(x, y) for x in range(32) for y in range(32) if math.hypot(x - 15.5, y - 15.5) < SHADOW_R}
+    return disc
+
+
+def faces():
+    """Sheet B's pictures: each figure on its shadow, black elsewhere."""
+    disc = shadow_cells()
+    out = {}
+    for key, fig in figures().items():
+        stray = set(fig) - disc
+        if stray:
+            raise ValueError('figure %s reaches past its shadow at %s' % (key, sorted(stray)[:4]))
+        img = Img(32, 32, BLACK)
+        for q in disc:
+            img.set(q[0], q[1], SHADOW)
+        for (x, y), c in fig.items():
+            img.set(x, y, c)
+        out[key] = img
+    return out
 
 
 def mask_picture():
     img = Img(32, 32, WHITE)
-    for y in range(32):
-        for x in range(32):
-            if inside(x, y):
-                img.set(x, y, BLACK)
+    for (x, y) in shadow_cells():
+        img.set(x, y, BLACK)
     return img
-
-
-FACE_PAL = {'k': '000000', 'v': '283048', 'V': '4A5678', 's': 'F8C898',
-            'S': 'D89060', 'h': 'FFE6C8', 'o': '3A1A0C', 'w': 'FFFFFF',
-            'm': '8A1010', 'T': 'F06878', 'r': 'F02020', 'P': '8848C8',
-            'p': 'B888F0', 'q': '4C2478', 'c': 'FFFFFF', 'C': 'B8C4D8',
-            'y': 'FFD820', 'Y': 'B08800', 'n': '202868', 'N': '383C98',
-            'j': '78CCFF', 'J': '1840A8', 'i': 'B8E8FF', 'g': 'C8E840',
-            'G': '88A820', 'f': 'FF96C8', 'F': 'C85890', 'a': 'A8A8B4',
-            'A': '74747E', 'b': 'FFC8E0'}
-
-FIST = [
-    '..oooooo...',
-    '.opPpPpPo..',
-    'opPPPPPPPo.',
-    'opPqPqPqPPo',
-    'oPPPPPPPPqo',
-    'oPPPPPPPqqo',
-    'oqPPPPPqqqo',
-    '.oqqqqqqqo.',
-    '..ooooooo..',
-]
-
-# feature stamps, drawn for the left-hand side and mirrored for the right
-BROW_HEAVY = ['.ooooo', 'oooooo']
-BROW_BOLD = ['oooooo', 'oooooo']
-BROW_ANGRY = ['oo....', 'oooo..', '.ooooo']
-BROW_SAD = ['....oo', '..oooo', 'oooo..']
-BROW_THIN = ['.oooo.', 'o....o']
-EYE = ['.ww.', 'wwkw', 'wwkw', '.ww.']
-EYE_LOOK_R = ['.ww.', 'wwwk', 'wwwk', '.ww.']
-EYE_LOOK_L = ['.ww.', 'kwww', 'kwww', '.ww.']
-EYE_SHUT = ['....', 'oooo', '.oo.', '....']
-EYE_SIDE = ['.w.', 'wkk', 'wkk', '.w.']
-
-MOUTHS = {
-    'O': ['.oo.', 'omTo', 'ommo', '.oo.'],
-    'closed': ['......', '.oooo.', '......'],
-    'smile': ['o....o', '.oooo.'],
-    'grin': ['o.....o', 'owwwwwo', '.ommmo.', '..ooo..'],
-    'frown': ['..ooo..', '.o...o.', 'o.....o'],
-    'open': ['.oooo.', 'ommmmo', 'omTTmo', '.oooo.'],
-    'shout': ['.oooooo.', 'owwwwwwo', 'ommmmmmo', 'ommTTmmo', '.oooooo.'],
-    'grit': ['oooooo', 'owowow', 'oooooo'],
-}
-
-
-def stamp(img, rows, x0, y0, pal=FACE_PAL, flip=False):
-    for j, row in enumerate(rows):
-        if flip:
-            row = row[::-1]
-        for i, ch in enumerate(row):
-            if ch != '.':
-                img.set(x0 + i, y0 + j, rgb(pal[ch]))
-
-
-def _skin(x, y, cx):
-    """Egg-shaped face, a little narrower at the chin."""
-    px, py = x + 0.5, y + 0.5
-    cy, rx = 13.5, 9.0
-    if py < cy:
-        t = (py - cy) / 9.0
-        w = rx * max(0.0, 1 - t * t) ** 0.5
-    else:
-        t = (py - cy) / 8.0
-        w = rx * max(0.0, 1 - t * t) ** 0.5 * (1 - 0.18 * t)
-    return abs(px - cx) < w
-
-
-def _hair_owner(x, y, cx):
-    fringe = 8 + (0, 1, 2, 1)[(x + 1) % 4]
-    if y < fringe:
-        return True
-    side = abs(x + 0.5 - cx) > 6.5 and y < 17
-    return side or (not _skin(x, y, cx) and y < 18)
-
-
-def _hair_bowl(x, y, cx):
-    if y < 9:
-        return True
-    return abs(x + 0.5 - cx) > 7.0 and y < 15 or (not _skin(x, y, cx) and y < 15)
-
-
-def _hair_crop(x, y, cx):
-    top = 6 + (0, 1, 1, 0, 1, 2)[x % 6] // 2
-    if y < top:
-        return True
-    return not _skin(x, y, cx) and y < 11
-
-
-def _hair_shine(x, y, kind):
-    """Rim light on the upper left of the hair, plus strands."""
-    if not inside(x - 1, y - 1) and 4 < x < 14 and y < 6:
-        return 'V'
-    if kind == 'owner' and y > 1:
-        a = math.atan2(x + 0.5 - 16, y + 0.5)
-        f = (a * 7 / math.pi) % 1.0
-        if f < 0.16 and (x + y) % 5:
-            return 'v'
-    if kind == 'bowl':
-        d = math.hypot(x + 0.5 - 16, (y + 0.5 - 12) * 1.15)
-        if 9.0 < d < 10.2 and x < 20 and y < 7:
-            return 'V' if x < 14 else 'v'
-    if kind == 'crop' and 1 < y < 7 and x % 3 == 0 and (y + x // 3) % 3:
-        return 'v'
-    return 'k'
-
-
-class Person:
-    def __init__(self, hair, hair_kind, brow, clothes):
-        self.hair, self.hair_kind, self.brow, self.clothes = hair, hair_kind, brow, clothes
-
-
-def clothes_owner(img):
-    for y in range(21, 32):
-        for x in range(32):
-            if inside(x, y):
-                img.set(x, y, rgb(FACE_PAL['N' if x + y < 28 else 'n']))
-    # yellow-striped band across the chest
-    for y in range(26, 30):
-        for x in range(32):
-            c = 'Y' if y in (26, 29) else ('y' if (x // 2) % 2 == 0 else 'Y')
-            img.set(x, y, rgb(FACE_PAL[c]))
-    # white collar folded over it
-    stamp(img, mirror([
-        '.....c..',
-        '....cc..',
-        '...ccc..',
-        '..cccc..',
-        '.ccccC..',
-        'cccCC...',
-        'cCC.....',
-    ]), 8, 21)
-
-
-def clothes_cook_blue(img):
-    for y in range(21, 32):
-        for x in range(32):
-            if inside(x, y):
-                img.set(x, y, rgb(FACE_PAL['i' if x + y < 28 else 'j']))
-    stamp(img, mirror([
-        '....JJJgg',
-        '...JJggGg',
-        '..JJgggGg',
-        '..JgggGgg',
-        '.JJggGggg',
-        '.JgggGggg',
-        'JJgggGggg',
-        'JggggGggg',
-        'JJJJJJJJJ',
-        '..JJJ....',
-        '..JJJ....',
-    ]), 7, 21)
-    for y in range(21, 32):
-        img.set(15, y, rgb(FACE_PAL['J']) if y >= 29 else img.get(15, y))
-
-
-def clothes_cook_pink(img):
-    for y in range(21, 32):
-        for x in range(32):
-            if inside(x, y):
-                img.set(x, y, rgb(FACE_PAL['b' if x + y < 28 else 'f']))
-    stamp(img, mirror([
-        '.......FF',
-        '......FaA',
-        '.....Faaa',
-        '....FFaaa',
-        '....Faaaa',
-        '...FFaaaa',
-        '...Faaaaa',
-        '..FFaaaaa',
-        '..Faaaaaa',
-        '..FaAaaaa',
-        '..FaAaaaa',
-    ]), 7, 21)
-
-
-OWNER = Person(_hair_owner, 'owner', BROW_HEAVY, clothes_owner)
-COOK_BLUE = Person(_hair_bowl, 'bowl', BROW_THIN, clothes_cook_blue)
-COOK_PINK = Person(_hair_crop, 'crop', BROW_BOLD, clothes_cook_pink)
-
-
-def portrait(who, view='front', mouth='closed', eyes=None, brow=None, marks=False):
-    img = Img(32, 32, BLACK)
-    who.clothes(img)
-    head = Img(32, 32, BLACK)
-    turned = view != 'front'
-    cx = 16.0 + (3 if turned else 0)
-    solid = set()
-    # neck
-    for y in range(19, 24):
-        for x in range(int(cx) - 2, int(cx) + 2):
-            head.set(x, y, rgb(FACE_PAL['S']))
-            solid.add((x, y))
-    for y in range(22):
-        for x in range(32):
-            if not inside(x, y):
-                continue
-            if who.hair(x, y, cx):
-                head.set(x, y, rgb(FACE_PAL[_hair_shine(x, y, who.hair_kind)]))
-                solid.add((x, y))
-            elif _skin(x, y, cx):
-                lit = 'h' if (x < cx - 5 and y < 13) else 's'
-                dark = x > cx + 6 or y > 19
-                head.set(x, y, rgb(FACE_PAL['S' if dark else lit]))
-                solid.add((x, y))
-    # shadow line under the chin
-    for y in range(14, 22):
-        for x in range(32):
-            if _skin(x, y, cx) and not _skin(x, y + 1, cx) and not who.hair(x, y, cx):
-                head.set(x, y + 1, rgb(FACE_PAL['o']))
-    ex = int(cx)
-    if who.hair_kind == 'crop' and not turned:
-        stamp(head, ['oo.', 'sSo', 'sSo', 'oo.'], ex - 11, 11, flip=True)
-        stamp(head, ['oo.', 'sSo', 'sSo', 'oo.'], ex + 8, 11)
-    if turned:
-        stamp(head, ['.oo', 'oSs', 'oSs', '.oo'], ex - 8, 11)
-        # nose pokes out past the cheek
-        stamp(head, ['ss.', 'sso', 'Soo'], ex + 8, 13)
-        stamp(head, eyes or EYE_LOOK_R, ex - 2, 11)
-        stamp(head, eyes or EYE_LOOK_R, ex + 4, 11)
-        stamp(head, brow or who.brow, ex - 4, 8)
-        stamp(head, brow or who.brow, ex + 3, 8, flip=True)
-        stamp(head, MOUTHS[mouth], ex + 2 - len(MOUTHS[mouth][0]) // 2, 17)
-    else:
-        stamp(head, eyes or EYE, ex - 6, 11)
-        stamp(head, eyes or EYE, ex + 2, 11, flip=True)
-        stamp(head, brow or who.brow, ex - 8, 8)
-        stamp(head, brow or who.brow, ex + 2, 8, flip=True)
-        stamp(head, ['hS', 'SS'], ex - 1, 14)
-        stamp(head, MOUTHS[mouth], ex - len(MOUTHS[mouth][0]) // 2, 17)
-    if marks:
-        red = ['r.r', '.r.', 'r.r']
-        stamp(head, red, ex + 3, 4)
-        stamp(head, red, ex - 8, 15)
-    if view == 'left':
-        head = head.flipped()
-    for y in range(24):
-        for x in range(32):
-            c = head.get(x, y)
-            if c != BLACK or (y < 20 and inside(x, y)):
-                img.set(x, y, c)
-    stamp(img, FIST, 0, 23)
-    for y in range(32):
-        for x in range(32):
-            if not inside(x, y):
-                img.set(x, y, BLACK)
-    return img
-
-
-def faces():
-    """Sheet B cells keyed by (column, row)."""
-    return {
-        (0, 0): portrait(OWNER, 'front', 'O'),
-        (1, 0): portrait(OWNER, 'right', 'grin'),
-        (2, 0): portrait(OWNER, 'left', 'frown', brow=BROW_SAD),
-        (3, 0): portrait(OWNER, 'front', 'grit', brow=BROW_ANGRY, marks=True),
-        (4, 0): portrait(OWNER, 'front', 'shout', brow=BROW_ANGRY),
-        (0, 1): portrait(COOK_BLUE, 'front', 'closed'),
-        (1, 1): portrait(COOK_BLUE, 'right', 'open'),
-        (2, 1): portrait(COOK_BLUE, 'left', 'closed'),
-        (0, 2): portrait(COOK_PINK, 'front', 'closed'),
-        (1, 2): portrait(COOK_PINK, 'right', 'open'),
-        (2, 2): portrait(COOK_PINK, 'left', 'closed'),
-    }
 
 
 def composite(picture_img, mask_img, ground):
@@ -1331,96 +1260,146 @@ def composite(picture_img, mask_img, ground):
 
 
 # ---------------------------------------------------------------- icon
-# A round yellow face with its tongue lolling out to the lower left.
-# Drawn from shapes so each size gets crisp pixels of its own.
+# A steaming bowl of ramen with chopsticks in it: red bowl, white key
+# pattern, noodles, a slice of pork, a fish-cake swirl and a sheet of nori.
+# Drawn from shapes at each size, so every size gets crisp pixels of its
+# own; smaller sizes leave out what would turn to noise.  The desktop's
+# icons stand on a see-through corner colour; the page's fill the square
+# and keep the bowl inside the middle circle a phone's mask leaves.
 
-ICON_PAL = {'bg': 'FFFFFF', 'o': '2A1408', 'y': 'FFD820', 'Y': 'E8A010',
-            'h': 'FFF4A8', 'k': '2A1408', 'm': '701010', 'r': 'F03030',
-            'R': 'B01818', 'p': 'FF90A0', 'w': 'FFFFFF'}
+ICON_PAL = {'bg': 'FFFFFF', 'o': '3A1008',
+            'R': 'F04830', 'r': 'D02418', 'q': '96140C', 'w': 'FFF6E8', 'W': 'E8D8C8',
+            'n': 'FFE27A', 'N': 'E0B040', 'm': 'B88420', 'u': 'F0B050',
+            'c': 'A85A30', 'C': 'E8A070', 'k': '1E4A2A', 'K': '2E6A3E',
+            'p': 'FF7AA8', 'g': '58C040', 'e': 'FFFFFF', 'y': 'FFB020',
+            's': 'C8DCEC', 'S': 'A8C4DC', 'h': 'F8D8A0', 'H': 'C89860',
+            'B': '00A0FF'}
+PAGE_GROUND = 'B'          # the page's icons fill the square in the sky blue
+PAGE_SCALE = 0.68          # and keep the bowl inside the middle 80 % circle
 
 
-def icon(n):
-    pal = {k: rgb(v) for k, v in ICON_PAL.items()}
-    img = Img(n, n, pal['bg'])
-    fx, fy, fr = 0.57, 0.42, 0.39
-    # the tongue: a bent strip that widens to a round tip
-    p0, p1, p2 = (0.47, 0.60), (0.30, 0.66), (0.19, 0.84)
-    spine = []
-    for i in range(41):
-        t = i / 40.0
-        bx = (1 - t) ** 2 * p0[0] + 2 * (1 - t) * t * p1[0] + t * t * p2[0]
-        by = (1 - t) ** 2 * p0[1] + 2 * (1 - t) * t * p1[1] + t * t * p2[1]
-        spine.append((bx, by, 0.07 + 0.05 * t, t))
-    face, tongue = {}, {}
+def _ramen_layers(n, scale=1.0, reach=1.0):
+    """Each pixel's colour key, top layer first wins; None outside."""
+    detail = n >= 48
+
+    def at(x, y):
+        # unit coordinates, drawn about the middle at `scale`
+        u = ((x + 0.5) / n - 0.5) / scale + 0.5
+        v = ((y + 0.5) / n - 0.5) / scale + 0.5
+        return u, v
+
+    def stick(u, v, a, b, r):
+        (au, av), (bu, bv) = a, b
+        du, dv = bu - au, bv - av
+        t = max(0.0, min(1.0, ((u - au) * du + (v - av) * dv) / (du * du + dv * dv)))
+        return math.hypot(u - au - t * du, v - av - t * dv) < r, t
+
+    layers = {}
     for y in range(n):
         for x in range(n):
-            u, v = (x + 0.5) / n, (y + 0.5) / n
-            if math.hypot(u - fx, v - fy) < fr:
-                c = 'y'
-                if math.hypot(u - fx + 0.07, v - fy + 0.07) > fr - 0.01:
-                    c = 'Y'
-                if math.hypot(u - (fx - 0.18), v - (fy - 0.2)) < 0.07:
-                    c = 'h'
-                for ex in (fx - 0.12, fx + 0.1):
-                    if ((u - ex) / 0.045) ** 2 + ((v - (fy - 0.08)) / 0.08) ** 2 < 1:
-                        c = 'k'
-                if ((u - (fx - 0.07)) / 0.16) ** 2 + ((v - (fy + 0.17)) / 0.09) ** 2 < 1:
-                    c = 'm'
-                face[(x, y)] = c
-            best, at, core = 9.0, 0.0, 9.0
-            for bx, by, r, t in spine:
-                dd = math.hypot(u - bx, v - by)
-                if dd - r < best:
-                    best, at, core = dd - r, t, dd
-            if best < 0:
-                c = 'r'
-                if core < 0.016 and 0.25 < at < 0.85:
-                    c = 'R'
-                elif best > -0.03 and u + v < 1.0 and at > 0.2:
-                    c = 'p'
-                tongue[(x, y)] = c
-    thick = max(1, n // 32)
-    reach = [(dx, dy) for dx in range(-thick, thick + 1) for dy in range(-thick, thick + 1)
-             if dx * dx + dy * dy <= thick * thick + (1 if thick == 1 else 0)]
+            u, v = at(x, y)
+            stack = []
+            # chopsticks, drawn over the bowl's back rim, under the toppings
+            for a, b in (((0.90, 0.08), (0.56, 0.47)), ((0.97, 0.19), (0.66, 0.51))):
+                a = (b[0] + (a[0] - b[0]) * reach, b[1] + (a[1] - b[1]) * reach)
+                hit, t = stick(u, v, a, b, 0.034 if n >= 48 else 0.026)
+                if hit:
+                    stack.append(('stick', 'h' if t < 0.9 else 'H'))
+            cu, cv = 0.5, 0.54
+            rim = ((u - cu) / 0.46) ** 2 + ((v - cv) / 0.12) ** 2
+            inner = ((u - cu) / 0.41) ** 2 + ((v - cv) / 0.09) ** 2
+            body = ((u - cu) / 0.46) ** 2 + ((v - cv) / 0.40) ** 2 < 1 and v > cv
+            foot = abs(u - cu) < 0.17 and 0.88 < v < 0.95
+            # noodles heaped over the rim, toppings on them
+            heap = ((u - cu) / 0.38) ** 2 + ((v - 0.53) / 0.19) ** 2 < 1 and v < cv + 0.04
+            if detail or n >= 32:
+                if ((u - 0.35) / 0.085) ** 2 + ((v - 0.43) / 0.07) ** 2 < 1:
+                    d = math.hypot(u - 0.35, (v - 0.43) * 1.2)
+                    a = math.atan2(v - 0.43, u - 0.35)
+                    swirl = (d < 0.025 and n < 48) or detail and abs(((d * 60 - a / math.pi * 1.0) % 2.0) - 1.0) < 0.35 and d > 0.012
+                    stack.append(('naruto', 'p' if swirl else 'e'))
+                if math.hypot(u - 0.6, (v - 0.44) * 1.15) < 0.095:
+                    fat = math.hypot(u - 0.6, (v - 0.44) * 1.15) > 0.07
+                    stack.append(('pork', 'C' if fat else 'c'))
+                if 0.2 < u < 0.3 and 0.30 - (u - 0.2) * 0.3 < v < 0.50 and detail:
+                    stack.append(('nori', 'K' if u < 0.225 else 'k'))
+                if detail and any(math.hypot(u - gu, v - gv) < 0.022 for gu, gv in
+                                  ((0.47, 0.40), (0.52, 0.47), (0.44, 0.49), (0.73, 0.49), (0.28, 0.52))):
+                    stack.append(('negi', 'g'))
+            if heap or inner < 1:
+                wave = (v * n * 0.5 + 1.3 * math.sin(u * 40)) % 3.0 if detail else (v * 30 + math.sin(u * 25)) % 3.0
+                stack.append(('noodles', 'N' if wave < 1.0 else 'n'))
+            if rim < 1:
+                stack.append(('rim', 'w'))
+            if body or foot:
+                if foot:
+                    c = 'q'
+                elif 0.62 < v < 0.71 and (detail or n >= 32):
+                    c = 'w'
+                    if detail:
+                        # the key pattern, one step every so often
+                        k = int((u - 0.04) * n / max(2, n // 16)) % 4
+                        j = int((v - 0.62) / 0.09 * 4)
+                        c = 'r' if (k, j) in ((0, 0), (1, 0), (2, 0), (2, 1), (2, 2), (1, 2), (0, 3), (3, 3), (0, 1)) else 'w'
+                else:
+                    c = 'R' if u < 0.36 else ('r' if u < 0.74 else 'q')
+                stack.append(('bowl', c))
+            if detail:
+                for i, sx in enumerate((0.36, 0.5, 0.64)):
+                    top = 0.06 + 0.04 * (i % 2)
+                    if top < v < 0.3 and abs(u - sx - 0.03 * math.sin((v - top) * 28)) < 0.014 + n / 9000:
+                        stack.append(('steam', 's' if v < 0.24 else 'S'))
+            if stack:
+                layers[(x, y)] = stack
+    return layers
 
-    def ring(shape):
-        out = set()
-        for (x, y) in shape:
-            for dx, dy in reach:
-                if (x + dx, y + dy) not in shape:
-                    out.add((x + dx, y + dy))
-        return out
 
-    for (x, y), c in face.items():
+def icon(n, ground=None, scale=1.0):
+    """The ramen bowl at n pixels: on the see-through corner colour, or
+    filling the square in `ground` (a key of ICON_PAL)."""
+    pal = {k: rgb(v) for k, v in ICON_PAL.items()}
+    img = Img(n, n, pal[ground] if ground else pal['bg'])
+    layers = _ramen_layers(n, scale, 1.0 if scale == 1.0 else 0.72)
+    order = ['steam', 'negi', 'naruto', 'pork', 'nori', 'stick', 'noodles', 'rim', 'bowl']
+    top = {q: min(s, key=lambda e: order.index(e[0])) for q, s in layers.items()}
+    thick = max(1, round(n * scale / 48))
+    for (x, y), (name, c) in top.items():
         img.set(x, y, pal[c])
-    for q in ring(face):
-        img.set(q[0], q[1], pal['o'])
-    for (x, y) in ring(tongue):
-        if (x, y) in face and face[(x, y)] == 'm':
+    # dark outlines: round every shape, and where a higher one lies on a lower
+    for (x, y), (name, c) in top.items():
+        if name == 'steam':
             continue
-        img.set(x, y, pal['o'])
-    for (x, y), c in tongue.items():
-        img.set(x, y, pal[c])
+        for dx in range(-thick, thick + 1):
+            for dy in range(-thick, thick + 1):
+                if dx * dx + dy * dy > thick * thick + (1 if thick > 1 else 0):
+                    continue
+                q = (x + dx, y + dy)
+                other = top.get(q)
+                lower = other is None or order.index(other[0]) > order.index(name)
+                if lower and not (other and other[0] == 'steam'):
+                    if other is None or (name, other[0]) not in (('noodles', 'rim'), ('rim', 'bowl'), ('negi', 'noodles')):
+                        if 0 <= q[0] < n and 0 <= q[1] < n:
+                            img.set(q[0], q[1], pal['o'])
     return img
 
 
 # At 16 pixels the shapes need placing by hand.
 ICON16 = [
-    '......oooooo....',
-    '....oohyyyyyoo..',
-    '...ohhyyyyyyyYo.',
-    '..ohyyykyykyyYo.',
-    '..oyyyykyykyyYYo',
-    '..oyyyyyyyyyyYYo',
-    '..oyyyyyyyyyyYYo',
-    '..oyyooooyyyYYYo',
-    '..ooomrrmoyyYYo.',
-    '.orrrrrRmoyYYYo.',
-    'orprrRrroyYYYo..',
-    'orprrRrooYYYoo..',
-    'orrrrrroooooo...',
-    'orrrrroo........',
-    '.ooooo..........',
+    '............o.o.',
+    '...........ohoho',
+    '..........ohoho.',
+    '.........ohoho..',
+    '...oooooohoho...',
+    '..onNpnohohocno.',
+    'ownnNnnnnNnnnnwo',
+    'owwwwwwwwwwwwwwo',
+    'oRrrrrrrrrrrrrqo',
+    '.oRwwwwwwwwwwqo.',
+    '.oRrrrrrrrrrrqo.',
+    '..oRrrrrrrrrqo..',
+    '...ooRrrrrqoo...',
+    '....oqqqqqqo....',
+    '....oooooooo....',
     '................',
 ]
 
@@ -1429,6 +1408,20 @@ def icon16():
     img = Img(16, 16, WHITE)
     draw(img, ICON16, ICON_PAL, name='icon16')
     return img
+
+
+DESKTOP_ICONS = (16, 32, 48, 64, 128, 256)
+PAGE_ICONS = {96: 192, 128: 512}     # drawn at, shown at (whole factors)
+
+
+def icons():
+    """XPM name -> picture, for every size the desktop and the page use."""
+    out = {'icon16': icon16()}
+    for n in DESKTOP_ICONS[1:]:
+        out['icon%d' % n] = icon(n)
+    for n in PAGE_ICONS:
+        out['page_icon%d' % n] = icon(n, PAGE_GROUND, PAGE_SCALE)
+    return out
 
 
 # ---------------------------------------------------------------- sheets
@@ -1466,10 +1459,18 @@ def check(a, b, icons):
     """Sizes, backgrounds and the mask rule, on what was written."""
     assert (a.w, a.h) == (320, 65), (a.w, a.h)
     assert (b.w, b.h) == (193, 97), (b.w, b.h)
-    for size, ic in icons.items():
-        assert (ic.w, ic.h) == (size, size)
-        assert ic.get(0, 0) == WHITE
-        assert len(set(c for row in ic.px for c in row)) <= 16, size
+    ground = rgb(ICON_PAL[PAGE_GROUND])
+    for name, ic in icons.items():
+        size = int(name.rsplit('icon', 1)[1])
+        assert (ic.w, ic.h) == (size, size), name
+        if name.startswith('page_'):
+            # full bleed, and nothing but the ground outside the middle circle
+            for y in range(size):
+                for x in range(size):
+                    if math.hypot(x + 0.5 - size / 2, y + 0.5 - size / 2) > 0.4 * size:
+                        assert ic.get(x, y) == ground, (name, x, y)
+        else:
+            assert ic.get(0, 0) == WHITE, name
     assert all(a.get(x, 64) == WHITE for x in range(320))
     assert all(b.get(x, 96) == WHITE for x in range(193))
     assert all(b.get(192, y) == WHITE for y in range(97))
@@ -1517,21 +1518,15 @@ def check(a, b, icons):
 
 def main():
     os.makedirs(ASSETS, exist_ok=True)
-    out = {
-        'sheet_a': sheet_a(),
-        'sheet_b': sheet_b(),
-        'icon16': icon16(),
-        'icon32': icon(32),
-        'icon128': icon(128),
-    }
+    out = {'sheet_a': sheet_a(), 'sheet_b': sheet_b()}
+    out.update(icons())
     for name, img in out.items():
         limit_colours(img, len(PIXEL_CHARS))
         n = write_xpm(img, os.path.join(ASSETS, name + '.xpm'), name + '_xpm')
-        print('%-8s %3dx%-3d %2d colours' % (name, img.w, img.h, n))
+        print('%-12s %3dx%-3d %2d colours' % (name, img.w, img.h, n))
     if '--check' in sys.argv[1:]:
         back = {name: read_xpm(os.path.join(ASSETS, name + '.xpm')) for name in out}
-        check(back['sheet_a'], back['sheet_b'],
-              {16: back['icon16'], 32: back['icon32'], 128: back['icon128']})
+        check(back.pop('sheet_a'), back.pop('sheet_b'), back)
 
 
 if __name__ == '__main__':

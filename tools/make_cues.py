@@ -12,9 +12,16 @@ import sys
 import wave
 
 RATE = 22050
-PEAK = 10 ** (-3 / 20)          # normalise to -3 dBFS: loud but never clips
+PEAK = 10 ** (-1.2 / 20)        # the loudest cue's peak: under -1 dBFS, never clips
+BLIP_DB = -0.5                  # the pickup blip, heard most, a shade under the jingles
 MAX_SECONDS = 2.0
 OUT_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
+
+# Every tone is a sum of its harmonics, each fading out between these two
+# frequencies and none above: nothing folds back from past the top of the
+# band (half the rate), and no edge is sharper than the band can hold.
+BRIGHT, DARK = 5000.0, 7600.0
+ATTACK, RELEASE = 0.004, 0.008  # seconds of raised-cosine fade at each note's edges
 
 NAMES = {"C": 0, "C#": 1, "Db": 1, "D": 2, "D#": 3, "Eb": 3, "E": 4, "F": 5,
          "F#": 6, "Gb": 6, "G": 7, "G#": 8, "Ab": 8, "A": 9, "A#": 10, "Bb": 10, "B": 11}
@@ -27,15 +34,81 @@ def freq(note):
     return 440.0 * 2 ** ((midi - 69) / 12)
 
 
-def osc(wave_kind, phase, duty):
-    p = phase % 1.0
-    if wave_kind == "pulse":
-        return 1.0 if p < duty else -1.0
-    if wave_kind == "tri":
-        # 4-bit stepped triangle: softer bass with a bit of retro grit
-        t = 4 * p - 1 if p < 0.5 else 3 - 4 * p
-        return round(t * 7.5) / 7.5
-    raise ValueError(wave_kind)
+def rolloff(f):
+    """How much of a harmonic at f Hz is kept."""
+    if f <= BRIGHT:
+        return 1.0
+    if f >= DARK:
+        return 0.0
+    return 0.5 + 0.5 * math.cos(math.pi * (f - BRIGHT) / (DARK - BRIGHT))
+
+
+def harmonics(wave_kind, duty, most):
+    """(number, cosine part, sine part) of the wave's harmonics, without its
+    offset: a pulse of this duty (+1 for that share of the cycle, -1 after),
+    or a triangle from -1 up to +1 and back."""
+    out = []
+    for k in range(1, most + 1):
+        if wave_kind == "pulse":
+            a = 2 / (math.pi * k) * math.sin(2 * math.pi * k * duty)
+            b = 2 / (math.pi * k) * (1 - math.cos(2 * math.pi * k * duty))
+        elif wave_kind == "tri":
+            a, b = (-8 / (math.pi * k) ** 2 if k % 2 else 0.0), 0.0
+        else:
+            raise ValueError(wave_kind)
+        if a or b:
+            out.append((k, a, b))
+    return out
+
+
+def edge(i, n, att, rel):
+    """Raised-cosine fades: in over att samples, out over the last rel."""
+    g = 1.0
+    if i < att:
+        g *= 0.5 - 0.5 * math.cos(math.pi * i / att)
+    if i > n - rel:
+        g *= 0.5 - 0.5 * math.cos(math.pi * max(0, n - i) / rel)
+    return g
+
+
+def lowpass_taps(cut, taps=101):
+    """A windowed-sinc low-pass filter (Blackman), cut in Hz."""
+    fc, mid = cut / RATE, (taps - 1) / 2
+    out = []
+    for i in range(taps):
+        t = i - mid
+        h = 2 * fc if t == 0 else math.sin(2 * math.pi * fc * t) / (math.pi * t)
+        w = 0.42 - 0.5 * math.cos(2 * math.pi * i / (taps - 1)) + 0.08 * math.cos(4 * math.pi * i / (taps - 1))
+        out.append(h * w)
+    return out
+
+
+def filtered(x, taps):
+    half = len(taps) // 2
+    out = []
+    for i in range(len(x)):
+        acc = 0.0
+        for j, h in enumerate(taps):
+            k = i + half - j
+            if 0 <= k < len(x):
+                acc += h * x[k]
+        out.append(acc)
+    return out
+
+
+# Hats ring between 3 and 7 kHz, snares below 4.5 kHz.
+HAT_BAND = [a - b for a, b in zip(lowpass_taps(7000), lowpass_taps(3000))]
+SNARE_BAND = lowpass_taps(4500)
+
+
+def drum(seconds, n, vol, rng):
+    """A noise hit, pitch being its length in seconds; short ones are hats."""
+    on = min(n, int(seconds * RATE))
+    noise = [rng.uniform(-1.0, 1.0) for _ in range(on)]
+    noise = filtered(noise, HAT_BAND if seconds < 0.05 else SNARE_BAND)
+    att, rel = int(0.002 * RATE), min(int(RELEASE * RATE), on // 2)
+    out = [v * math.exp(-i / (0.25 * on + 1)) * edge(i, on, att, rel) * vol * 1.6 for i, v in enumerate(noise)]
+    return out + [0.0] * (n - on)
 
 
 def render_track(track, bpm, rng):
@@ -55,24 +128,14 @@ def render_track(track, bpm, rng):
         if pitch is None:
             out.extend([0.0] * n)
             continue
-        on = int(n * gate)
-        att = int(0.004 * RATE)
-        rel = min(int(0.015 * RATE), on // 2)
         if kind == "noise":
-            # pitch is the drum length in seconds; sample-and-hold noise sounds chip-like
-            on = min(on, int(pitch * RATE))
-            rel = min(rel, on // 2)
-            held = 0.0
-            for i in range(n):
-                if i >= on:
-                    out.append(0.0)
-                    continue
-                if i % 2 == 0:
-                    held = rng.uniform(-1.0, 1.0)
-                env = math.exp(-i / (0.25 * on + 1))
-                out.append(held * env * vol)
+            out.extend(drum(pitch, n, vol, rng))
             continue
+        on = int(n * gate)
+        att, rel = int(ATTACK * RATE), min(int(RELEASE * RATE), on // 2)
         f0 = freq(pitch)
+        lowest = f0 * min(1.0, 2 ** (glide / 12)) * 2 ** (-vibrato / 12)
+        parts = harmonics(kind, duty, int(DARK / lowest) + 1)
         phase = 0.0
         for i in range(n):
             if i >= on:
@@ -83,15 +146,18 @@ def render_track(track, bpm, rng):
             if vibrato and t > 0.15:
                 f *= 2 ** (vibrato * math.sin(2 * math.pi * 6 * t) / 12)
             phase += f / RATE
-            env = math.exp(-t / decay)
-            env *= min(1.0, i / att) if att else 1.0
-            if i > on - rel:
-                env *= (on - i) / rel
-            out.append(osc(kind, phase, duty) * env * vol)
+            p = 2 * math.pi * (phase % 1.0)
+            v = 0.0
+            for k, a, b in parts:
+                g = rolloff(k * f)
+                if g:
+                    v += g * (a * math.cos(k * p) + b * math.sin(k * p))
+            out.append(v * math.exp(-t / decay) * edge(i, on, att, rel) * vol)
     return out
 
 
 def render(cue, seed):
+    """The cue's samples as floats, before its level is set."""
     rng = random.Random(seed)
     tracks = [render_track(t, cue["bpm"], rng) for t in cue["tracks"]]
     length = max(len(t) for t in tracks) + int(0.03 * RATE)
@@ -105,8 +171,23 @@ def render(cue, seed):
         mix[i] *= i / fade_in
     for i in range(fade_out):
         mix[length - 1 - i] *= i / fade_out
-    top = max(abs(v) for v in mix) or 1.0
-    return [int(round(v / top * PEAK * 32767)) for v in mix]
+    return mix
+
+
+def rms(x):
+    return math.sqrt(sum(v * v for v in x) / len(x))
+
+
+def levelled(mixes):
+    """One loudness for every cue: the same RMS, as loud as the one with the
+    highest peak for its RMS allows; the pickup blip BLIP_DB under it."""
+    gain_db = {num: (BLIP_DB if num == 2 else 0.0) for num in mixes}
+    target = min(rms(x) * PEAK / max(abs(v) for v in x) / 10 ** (gain_db[num] / 20) for num, x in mixes.items())
+    out = {}
+    for num, x in mixes.items():
+        g = target * 10 ** (gain_db[num] / 20) / rms(x)
+        out[num] = [int(round(v * g * 32767)) for v in x]
+    return out
 
 
 HAT, SNARE = 0.03, 0.09     # noise hits: length in seconds
@@ -206,8 +287,8 @@ def main():
         check()
         return
     os.makedirs(OUT_DIR, exist_ok=True)
-    for num, cue in CUES.items():
-        samples = render(cue, seed=num)
+    mixes = {num: render(cue, seed=num) for num, cue in CUES.items()}
+    for num, samples in levelled(mixes).items():
         write(num, samples)
         print("wrote %s  %.3f s" % (path_for(num), len(samples) / RATE))
 

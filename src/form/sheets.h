@@ -1,13 +1,12 @@
-// The compiled-in artwork: sprite sheet A (tiles, items, customers), sprite
-// sheet B (faces and their mask) and the window icons.
+// The compiled-in artwork: sprite sheet A (tiles, items, customers) and
+// sprite sheet B (the owner and his cooks seen from above, and their mask).
 #pragma once
 
 #include "platform/surface.h"
 
 namespace gorimon {
 
-platform::Surface LoadSheetA();        // 320 x 65
-platform::Surface LoadSheetB();        // 193 x 97
-platform::Surface LoadIcon(int size);  // 16, 32 or 128
+platform::Surface LoadSheetA();  // 320 x 65
+platform::Surface LoadSheetB();  // 193 x 97
 
 }  // namespace gorimon

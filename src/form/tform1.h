@@ -27,7 +27,7 @@
 // The components:
 //   Image1  the display surface, 644 x 480; the window shows its left 640
 //   Image2  sprite sheet A: floor tiles, items, customers, the shop
-//   Image3  sprite sheet B: the faces (owner, two cooks) and their mask
+//   Image3  sprite sheet B: the owner and two cooks seen from above, and their mask
 //   Image4  the picture under the PAUSE notice, put back on resume
 //   Label1  "一丁あがり", floating over the display, never drawn into it
 //   Neryoku the typed-key handler: Enter, Space, Esc

@@ -19,7 +19,7 @@ const TextRow kTexts[kTextRowCount] = {
     {"み そ ", "Miso"},                // 0: 6 bytes
     {"バター", "Butter"},              // 1: 6 bytes
     {"ﾁｬｰｼｭｰ", "Pork"},                // 2: 6 bytes
-    {"ね ぎ ", "Leek"},                // 3: 6 bytes
+    {"ね ぎ ", "Onion"},               // 3: 6 bytes
     {"餃 子 ", "Gyoza"},               // 4: 6 bytes
     {"コーン", "Corn"},                // 5: 6 bytes
     {"ｼｰﾌｰﾄﾞ", "Clams"},               // 6: 6 bytes

@@ -104,7 +104,7 @@ export function readPng(file) {
     for (let x = 0; x < width; x++) row.copy(out, (y * width + x) * 3, x * channels, x * channels + 3);
     prev = row;
   }
-  return { width, height, rgb: out };
+  return { width, height, rgb: out, opaque: channels === 3 };
 }
 
 // The canvas as RGB bytes.

@@ -82,7 +82,11 @@ try {
     ['standalone', 'fullscreen'].includes(data.display) && /^#[0-9a-f]{6}$/i.test(data.theme_color),
     'the manifest: no errors, the name in both languages, a display of its own, a theme colour: ' +
       JSON.stringify(manifest.errors) + ' ' + data.name);
-  const icons = Object.fromEntries((data.icons || []).map((i) => [i.sizes, readPng(path.join(site, i.src))]));
+  // The icons: 192 and 512 pixels, each listed for any use and as maskable,
+  // pixel art in whole-factor blocks, opaque to the edges, and nothing but
+  // the ground outside the middle circle (80 % across) a phone's mask keeps.
+  const listed = (size, purpose) =>
+    (data.icons || []).find((i) => i.sizes === size && (i.purpose || 'any').split(' ').includes(purpose));
   const crisp = (png, k) => {
     for (let y = 0; y < png.height; y++)
       for (let x = 0; x < png.width; x++) {
@@ -91,8 +95,20 @@ try {
       }
     return true;
   };
-  check(icons['192x192']?.width === 192 && icons['512x512']?.width === 512 && crisp(icons['512x512'], 4),
-    'icons of 192 and 512 pixels, the 512 one the 128-pixel art in crisp 4 x 4 blocks');
+  const plainOutsideTheMiddle = (png) => {
+    const n = png.width, ground = png.rgb.subarray(0, 3);
+    for (let y = 0; y < n; y++)
+      for (let x = 0; x < n; x++)
+        if (Math.hypot(x + 0.5 - n / 2, y + 0.5 - n / 2) > 0.4 * n &&
+            png.rgb.compare(ground, 0, 3, (y * n + x) * 3, (y * n + x) * 3 + 3) !== 0) return false;
+    return true;
+  };
+  for (const [size, k] of [['192x192', 2], ['512x512', 4]]) {
+    const any = listed(size, 'any'), maskable = listed(size, 'maskable');
+    const png = maskable && readPng(path.join(site, maskable.src));
+    check(any && png && png.width === Number(size.split('x')[0]) && png.opaque && crisp(png, k) && plainOutsideTheMiddle(png),
+      `the ${size} icon: listed for any use and as maskable, opaque, in crisp ${k} x ${k} blocks, the bowl inside the middle circle`);
+  }
   const { installabilityErrors } = await client.send('Page.getInstallabilityErrors');
   check(installabilityErrors.length === 0, 'Chromium finds the page installable: ' + JSON.stringify(installabilityErrors));
 

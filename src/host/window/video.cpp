@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "form/sheets.h"
+#include "form/icons.h"
 #include "form/tform1.h"
 #include "host/window/lost_window.h"
 #include "host/window/x11_props.h"
