@@ -149,8 +149,11 @@ case $mode in
     # /dev/full takes nothing: each output says so once, and the game plays
     # on to its points and keeps its high score.
     start --record /dev/full --trace /dev/full || exit 1
-    until grep -q "cannot write the trace" game.err && grep -q "cannot write the recording" game.err; do
+    # (Bounded, so that a hang says what the game had said so far.)
+    for ((i = 0; ; i++)); do
+      grep -q "cannot write the trace" game.err && grep -q "cannot write the recording" game.err && break
       kill -0 "$game" 2>/dev/null || { no "the game ended: $(cat game.err)"; break; }
+      [ "$i" -lt 1200 ] || { no "after 120 s the game had said only: $(cat game.err)"; break; }
       sleep 0.1
     done
     "$tools/x11_close" "$wid"
