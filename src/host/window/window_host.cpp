@@ -243,10 +243,6 @@ class SdlVideo {
   SdlVideo& operator=(const SdlVideo&) = delete;
 };
 
-// Where the window keeps the recordings of the last game and of the best.
-constexpr const char* kLastGameName = "last-game.txt";
-constexpr const char* kBestGameName = "best-game.txt";
-
 // What a window run writes as it goes: the recording of its inputs and its
 // trace. A write that fails costs only that output, with one warning.
 class LiveOutputs {
@@ -266,6 +262,8 @@ class LiveOutputs {
       trace_.abandon();
       return 2;
     }
+    if (OutputsAreKeptFiles({{&record_, "the recording " + recordShown_}, {&trace_, "the trace " + traceShown_}}))
+      return 2;
     if (!record_.start()) return Fail("cannot write the recording " + recordShown_), 1;
     if (!trace_.start()) return Fail("cannot write the trace " + traceShown_), 1;
     if (trace_.isOpen()) {
@@ -324,7 +322,7 @@ class LiveOutputs {
 class WindowHost {
  public:
   WindowHost(const Options& options, platform::Font& font, platform::Font* latinFont, Stats& stats,
-             QuitSignals& signals, LiveOutputs& outputs, std::vector<ScriptLine> watched)
+             QuitSignals& signals, LiveOutputs& outputs, NextScriptLine watched)
       : stats_(stats),
         signals_(signals),
         outputs_(outputs),
@@ -344,6 +342,7 @@ class WindowHost {
     if (options.window.keepHighScore && !watching_) {
       highScore_.emplace(HighScoreFile::DefaultPath(), std::cerr);
       keeper_.emplace(*highScore_);
+      highScore_->keepBestWith(kBestGameName, [this] { return recorder_->endedAt(clock_->until()); });
     }
     const int saved = highScore_ ? highScore_->load() : 0;
     recorder_.emplace(RecordingHeader(saved));
@@ -454,14 +453,14 @@ class WindowHost {
   // between them as real time goes; nothing more once it has ended.
   void feedRecording() {
     while (!watchEnded_ && !clock_->standing()) {
-      const ScriptLine& line = watched_[next_];
+      const ScriptLine line = watched_.front();
       const int64_t real = realNow();
       if (clock_->at(real) < line.t) {
         clock_->runDue(real, line.t);
         return;
       }
       clock_->inputAt(line.t, real);
-      ++next_;
+      watched_.pop();
       if (line.verb == ScriptLine::End) {
         watchEnded_ = true;
         setTitle();
@@ -477,7 +476,7 @@ class WindowHost {
   void afterRound() {
     const TForm1& f = form();
     const bool ended = f.GameEnded();
-    if (keeper_ && keeper_->update(ended, f.highScore)) keepBest();
+    if (keeper_) keeper_->update(ended, f.highScore);  // and the best game's recording with it
     const int64_t real = realNow();
     const bool paused = f.paused != 0;
     if (real - flushedAt_ >= 1000 || (paused && !wasPaused_) || (ended && !wasEnded_)) {
@@ -488,15 +487,11 @@ class WindowHost {
     wasEnded_ = ended;
   }
 
-  void keepBest() {
-    if (highScore_) highScore_->keep(kBestGameName, recorder_->endedAt(clock_->until()));
-  }
-
   // However the game ends: the high score saved, the recording ended and
   // kept, the outputs written. Once.
   void finish() {
     if (std::exchange(finished_, true)) return;
-    if (keeper_ && keeper_->exiting(form().highScore)) keepBest();
+    if (keeper_) keeper_->exiting(form().highScore);
     if (!watching_) {
       recorder_->end(clock_->until());
       if (highScore_) highScore_->keep(kLastGameName, recorder_->text());
@@ -512,7 +507,7 @@ class WindowHost {
     std::optional<int64_t> next;
     if (!clock_->standing()) {
       if (std::optional<int64_t> due = session_->scheduler().nextDue()) next = clock_->realAt(*due);
-      if (watching_ && !watchEnded_) next = std::min(next.value_or(INT64_MAX), clock_->realAt(watched_[next_].t));
+      if (watching_ && !watchEnded_) next = std::min(next.value_or(INT64_MAX), clock_->realAt(watched_.front().t));
     }
     int64_t wait = next ? std::clamp<int64_t>(*next - real, 0, kIdleWaitMs) : kIdleWaitMs;
     SDL_Event ev;
@@ -655,8 +650,7 @@ class WindowHost {
   std::map<SDL_JoystickID, ControllerPtr> pads_;
   PadInput pad_;
   Language language_;
-  std::vector<ScriptLine> watched_;
-  size_t next_ = 0;
+  ScriptLookahead watched_;
   bool watching_, watchEnded_ = false;
   Uint64 start_ = 0;
   int64_t flushedAt_ = 0;
@@ -667,9 +661,9 @@ class WindowHost {
   bool finished_ = false;
 };
 
-// The recording to watch, read before any window opens: false with the
+// The recording to watch, checked before any window opens: false with the
 // message written and the status set.
-bool ReadWatched(const Options& options, std::vector<ScriptLine>* lines, int* status) {
+bool ReadWatched(const Options& options, ScriptFile* script, int* status) {
   std::string path = options.script;
   if (options.watchBest) {
     const std::string highScore = HighScoreFile::DefaultPath();
@@ -681,10 +675,8 @@ bool ReadWatched(const Options& options, std::vector<ScriptLine>* lines, int* st
       return false;
     }
   }
-  std::optional<FileId> id;
-  if (ReadScriptFile(path, lines, &id, std::cerr)) return true;
-  *status = 2;
-  return false;
+  *status = script->open(path, std::cerr, options.watchBest ? ScriptFile::Origin::kKept : ScriptFile::Origin::kNamed);
+  return *status == 0;
 }
 
 }  // namespace
@@ -692,7 +684,7 @@ bool ReadWatched(const Options& options, std::vector<ScriptLine>* lines, int* st
 int RunWindow(const Options& options) {
   QuitSignals signals;  // first: a signal during start-up counts too
   Stats stats;
-  std::vector<ScriptLine> watched;
+  ScriptFile watched;
   int status = 0;
   if (options.mode == Options::Watch && !ReadWatched(options, &watched, &status)) return status;
   LiveOutputs outputs;
@@ -706,7 +698,9 @@ int RunWindow(const Options& options) {
     } catch (const platform::FontError& e) {
       throw StartupError{e.what(), true};
     }
-    return WindowHost(options, *font, latin.get(), stats, signals, outputs, std::move(watched)).run();
+    return WindowHost(options, *font, latin.get(), stats, signals, outputs,
+                      options.mode == Options::Watch ? watched.lines(std::cerr) : NextScriptLine())
+        .run();
   } catch (const StartupError& e) {
     Fail(e.message, e.haveDisplay);
     return 1;
