@@ -275,9 +275,13 @@ std::optional<ScriptLine> ScriptReader::next() {
       case Lines::kTooLong:
         if (LoneCarriageReturn(raw_)) return fail(number, kLoneCarriageReturn);
         return fail(number, "the line is longer than " + std::to_string(kMaxScriptLineBytes) + " bytes");
-      case Lines::kTooLarge:
-        return fail(number, "the script goes on past " + std::to_string(limits_.maxBytes >> 20) +
-                                " MB, more than gorimon reads");
+      case Lines::kTooLarge: {
+        const uint64_t mb = limits_.maxBytes >> 20;
+        return fail(number, "the script goes on past " +
+                                (mb << 20 == limits_.maxBytes ? std::to_string(mb) + " MB"
+                                                              : std::to_string(limits_.maxBytes) + " bytes") +
+                                ", more than gorimon reads");
+      }
       case Lines::kFailed:
         error_.readError = lines_->error();
         return fail(0, std::string("the script could not be read: ") + std::strerror(lines_->error()));
