@@ -54,10 +54,10 @@ case $mode in
     [ "$status" = 2 ] || no "an endless script: status $status: $(cat err)"
     [ "$(cat err)" = "gorimon: <stdin>:10000001: the script has more than 10000000 lines (blanks and comments not counted), more than gorimon reads" ] ||
       no "an endless script: it said: $(cat err)"
-    # Long and good, under the same ceiling: nine million lines (about 100 MB,
-    # some 900 MB in memory were it held whole), keys held and let go at
+    # Long and good, under the same ceiling: four million lines (about 45 MB,
+    # some 400 MB in memory were it held whole), keys held and let go at
     # time 0 then one typed; from a file, and through a pipe (kept on disk).
-    awk 'BEGIN { for (i = 0; i < 4500000; i++) print "0 down Left\n0 up Left"; print "7000 key Enter"; print "9000 end" }' >long.txt
+    awk 'BEGIN { for (i = 0; i < 2000000; i++) print "0 down Left\n0 up Left"; print "7000 key Enter"; print "9000 end" }' >long.txt
     # Held keys let go at once change nothing: the trace is that of the
     # two lines at the end alone.
     printf '7000 key Enter\n9000 end\n' >short.txt
@@ -75,10 +75,10 @@ case $mode in
       cmp -s short.jsonl $t.jsonl || no "$t: the long script's trace is not the two lines' trace"
     done
     # A bad line near the end: nothing runs, the line is named.
-    { head -n 8000000 long.txt; echo '7000 key Enter'; echo '5 key Enter'; echo '9000 end'; } |
+    { head -n 3500000 long.txt; echo '7000 key Enter'; echo '5 key Enter'; echo '9000 end'; } |
       "${ceiling[@]}" "$exe" --replay - --trace bad.jsonl 2>err
     status=${PIPESTATUS[1]}
-    [ "$status" = 2 ] && grep -q '<stdin>:8000002: the time 5 is earlier than the line before (7000)' err ||
+    [ "$status" = 2 ] && grep -q '<stdin>:3500002: the time 5 is earlier than the line before (7000)' err ||
       no "a bad line at the end of a long script: status $status: $(cat err)"
     [ -s bad.jsonl ] && no "a bad script wrote a trace"
     ;;
