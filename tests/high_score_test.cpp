@@ -33,8 +33,8 @@ namespace {
 // A fresh folder for one test, removed afterwards.
 struct Folder {
   fs::path path;
-  Folder() {
-    std::string t = (fs::temp_directory_path() / "gorimon-hs-XXXXXX").string();
+  explicit Folder(const fs::path& under = fs::temp_directory_path()) {
+    std::string t = (under / "gorimon-hs-XXXXXX").string();
     path = mkdtemp(t.data());
   }
   ~Folder() { fs::remove_all(path); }
@@ -235,15 +235,20 @@ TEST(HighScore, TwoGamesSavingAtOnceNeverLowerIt) {
 // with its recording as the best game, then keeping its last game: the best
 // game kept is always the higher score's, and neither game's files are
 // swept away under it (the sweep once took the other game's temporary file
-// mid-write).
+// mid-write). In memory where the system has a folder there (/dev/shm):
+// the same locks and renames, without the disk's flushes, so more rounds
+// race (the old way lost one round in ten there, one in fifty on a disk).
 TEST(HighScore, TwoGamesKeepingTheirRecordingsAtOnce) {
   auto recording = [](int game) {
-    return "# game " + std::to_string(game) + "\n" + std::string(100000, game ? 'b' : 'a') + "\n";
+    return "# game " + std::to_string(game) + "\n" + std::string(20000, game ? 'b' : 'a') + "\n";
   };
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);  // a bound, not a goal
+  std::error_code shm;
+  const fs::path under = fs::is_directory("/dev/shm", shm) && access("/dev/shm", W_OK) == 0 ? fs::path("/dev/shm")
+                                                                                            : fs::temp_directory_path();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);  // a bound, not a goal
   int rounds = 0, wrongBest = 0, wrongLast = 0, warned = 0, leftovers = 0;
   for (; rounds < 300 && std::chrono::steady_clock::now() < until; ++rounds) {
-    Folder dir;
+    Folder dir(under);
     const fs::path file = dir.path / "gorimon" / "high-score";
     int go[2];
     ASSERT_EQ(pipe(go), 0);
