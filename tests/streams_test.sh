@@ -45,9 +45,14 @@ case $mode in
     # The address space the game may use: far more than a replay needs (it
     # starts in some 40 MB), far less than a script held in memory (some
     # 100 bytes a line). A sanitizer's shadow memory cannot live under a
-    # ceiling: there the cases run without one.
+    # ceiling: there the cases run without one, and the long scripts are a
+    # tenth as long (what it checks there is the code, not the memory).
     ceiling=(prlimit --as=$((256 << 20)))
-    if ldd "$exe" | grep -q 'libasan'; then ceiling=(); fi
+    pairs=2000000
+    if ldd "$exe" | grep -q 'libasan'; then
+      ceiling=()
+      pairs=200000
+    fi
     # Endless: it stops at the limit with its message, status 2.
     yes '0 key 0' | "${ceiling[@]}" "$exe" --replay - 2>err
     status=${PIPESTATUS[1]}
@@ -57,7 +62,7 @@ case $mode in
     # Long and good, under the same ceiling: four million lines (about 45 MB,
     # some 400 MB in memory were it held whole), keys held and let go at
     # time 0 then one typed; from a file, and through a pipe (kept on disk).
-    awk 'BEGIN { for (i = 0; i < 2000000; i++) print "0 down Left\n0 up Left"; print "7000 key Enter"; print "9000 end" }' >long.txt
+    awk -v n="$pairs" 'BEGIN { for (i = 0; i < n; i++) print "0 down Left\n0 up Left"; print "7000 key Enter"; print "9000 end" }' >long.txt
     # Held keys let go at once change nothing: the trace is that of the
     # two lines at the end alone.
     printf '7000 key Enter\n9000 end\n' >short.txt
@@ -75,10 +80,11 @@ case $mode in
       cmp -s short.jsonl $t.jsonl || no "$t: the long script's trace is not the two lines' trace"
     done
     # A bad line near the end: nothing runs, the line is named.
-    { head -n 3500000 long.txt; echo '7000 key Enter'; echo '5 key Enter'; echo '9000 end'; } |
+    bad=$((pairs * 7 / 4))
+    { head -n "$bad" long.txt; echo '7000 key Enter'; echo '5 key Enter'; echo '9000 end'; } |
       "${ceiling[@]}" "$exe" --replay - --trace bad.jsonl 2>err
     status=${PIPESTATUS[1]}
-    [ "$status" = 2 ] && grep -q '<stdin>:3500002: the time 5 is earlier than the line before (7000)' err ||
+    [ "$status" = 2 ] && grep -q "<stdin>:$((bad + 2)): the time 5 is earlier than the line before (7000)" err ||
       no "a bad line at the end of a long script: status $status: $(cat err)"
     [ -s bad.jsonl ] && no "a bad script wrote a trace"
     ;;
