@@ -4,6 +4,7 @@
 // An input that starts as a glyph file does (corpus/small.glyphs: "A", "?"
 // and "あ" at two sizes, made by MakeGlyphFile) goes to the glyph reader,
 // anything else to the script parser.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -35,6 +36,22 @@ void Script(const std::string& text) {
     if (cr < to && text.find_first_not_of(" \t\r", cr) < to) std::abort();
   }
   if (lines.empty() || lines.back().verb != gorimon::ScriptLine::End) std::abort();
+  // A limit of bytes at the script's own size reads it the same; one byte
+  // less refuses it, naming the limit.
+  auto limited = [&](uint64_t maxBytes, std::vector<gorimon::ScriptLine>* out, gorimon::ScriptError* e) {
+    size_t at = 0;
+    return gorimon::ParseScript(
+        [&](char* buf, size_t n) -> ssize_t {
+          n = std::min(n, text.size() - at);
+          std::memcpy(buf, text.data() + at, n);
+          at += n;
+          return static_cast<ssize_t>(n);
+        },
+        out, e, {maxBytes, SIZE_MAX});
+  };
+  std::vector<gorimon::ScriptLine> same;
+  if (!limited(text.size(), &same, &error) || same.size() != lines.size()) std::abort();
+  if (limited(text.size() - 1, &same, &error) || error.message.find("goes on past") == std::string::npos) std::abort();
   for (size_t i = 0; i < lines.size(); ++i) {
     if (i > 0 && lines[i].t < lines[i - 1].t) std::abort();
     if (lines[i].t > gorimon::kMaxScriptTimeMs) std::abort();

@@ -1,13 +1,16 @@
 // The high score kept between runs: what a stored file gives at start-up,
 // how saving survives broken files, failed writes, crashed writers and a
 // second game saving at the same time.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,8 +33,8 @@ namespace {
 // A fresh folder for one test, removed afterwards.
 struct Folder {
   fs::path path;
-  Folder() {
-    std::string t = (fs::temp_directory_path() / "gorimon-hs-XXXXXX").string();
+  explicit Folder(const fs::path& under = fs::temp_directory_path()) {
+    std::string t = (under / "gorimon-hs-XXXXXX").string();
     path = mkdtemp(t.data());
   }
   ~Folder() { fs::remove_all(path); }
@@ -226,6 +229,85 @@ TEST(HighScore, TwoGamesSavingAtOnceNeverLowerIt) {
   EXPECT_EQ(broken, 0);
   EXPECT_EQ(Get(file), "3400\n");
   EXPECT_EQ(Names(dir.path), std::vector<std::string>{"high-score"});
+}
+
+// Two games ending at once, a few hundred times, each storing its score
+// with its recording as the best game, then keeping its last game: the best
+// game kept is always the higher score's, and neither game's files are
+// swept away under it (the sweep once took the other game's temporary file
+// mid-write). In memory where the system has a folder there (/dev/shm):
+// the same locks and renames, without the disk's flushes, so more rounds
+// race (the old way lost one round in ten there, one in fifty on a disk).
+TEST(HighScore, TwoGamesKeepingTheirRecordingsAtOnce) {
+  auto recording = [](int game) {
+    return "# game " + std::to_string(game) + "\n" + std::string(20000, game ? 'b' : 'a') + "\n";
+  };
+  std::error_code shm;
+  const fs::path under = fs::is_directory("/dev/shm", shm) && access("/dev/shm", W_OK) == 0 ? fs::path("/dev/shm")
+                                                                                            : fs::temp_directory_path();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);  // a bound, not a goal
+  int rounds = 0, wrongBest = 0, wrongLast = 0, warned = 0, leftovers = 0;
+  for (; rounds < 300 && std::chrono::steady_clock::now() < until; ++rounds) {
+    Folder dir(under);
+    const fs::path file = dir.path / "gorimon" / "high-score";
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    pid_t games[2];
+    for (int g = 0; g < 2; ++g) {
+      games[g] = fork();
+      ASSERT_GE(games[g], 0);
+      if (games[g] == 0) {
+        close(go[1]);
+        char c;
+        [[maybe_unused]] ssize_t n = read(go[0], &c, 1);  // both start together
+        std::ostringstream warnings;
+        HighScoreFile store(file.string(), warnings);
+        store.load();
+        store.keepBestWith(gorimon::kBestGameName, [&] { return recording(g); });
+        store.save(100 * (g + 1));
+        store.keep(gorimon::kLastGameName, recording(g));
+        _exit(warnings.str().empty() ? 0 : 1);
+      }
+    }
+    close(go[0]);
+    close(go[1]);
+    for (pid_t pid : games) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++warned;
+    }
+    const fs::path kept = file.parent_path();
+    if (Get(file) != "200\n" || Get(kept / gorimon::kBestGameName) != recording(1)) ++wrongBest;
+    const std::string last = Get(kept / gorimon::kLastGameName);
+    if (last != recording(0) && last != recording(1)) ++wrongLast;
+    if (Names(kept) != std::vector<std::string>{"best-game.txt", "high-score", "last-game.txt"}) ++leftovers;
+  }
+  EXPECT_GE(rounds, 50) << "too few rounds to mean much";
+  EXPECT_EQ(wrongBest, 0) << "of " << rounds << " rounds";
+  EXPECT_EQ(wrongLast, 0) << "of " << rounds << " rounds";
+  EXPECT_EQ(warned, 0) << "games that warned, of " << rounds << " rounds";
+  EXPECT_EQ(leftovers, 0) << "of " << rounds << " rounds";
+}
+
+// The sweep takes only temporary files nobody writes: a writer holds a lock
+// on its own until it has its name.
+TEST(HighScore, TheSweepLeavesAFileBeingWrittenAlone) {
+  Folder dir;
+  const fs::path held = dir.path / "last-game.txt.tmp-Held01", dead = dir.path / "last-game.txt.tmp-Dead01";
+  Put(held, "half of a recording");
+  Put(dead, "what a game that died left");
+  const int fd = open(held.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  std::ostringstream warnings;
+  HighScoreFile store((dir.path / "high-score").string(), warnings);
+  EXPECT_TRUE(store.keep(gorimon::kLastGameName, "10 end\n"));
+  EXPECT_EQ(Names(dir.path), (std::vector<std::string>{"last-game.txt", "last-game.txt.tmp-Held01"}));
+  close(fd);
+  EXPECT_TRUE(store.keep(gorimon::kLastGameName, "20 end\n"));  // its writer is gone now
+  EXPECT_EQ(Names(dir.path), std::vector<std::string>{"last-game.txt"});
+  EXPECT_EQ(Get(dir.path / "last-game.txt"), "20 end\n");
+  EXPECT_EQ(warnings.str(), "");
 }
 
 TEST(HighScore, KeptAsAGameEndsAndAtExitNeverDuringPlay) {

@@ -24,6 +24,7 @@ using test::SharedFont;
 struct MemoryStore : HighScoreStore {
   int stored = 0, loads = 0, saves = 0;
   std::string best, last;
+  std::function<std::string()> bestRecording;
   int load() override {
     ++loads;
     return stored;
@@ -32,9 +33,10 @@ struct MemoryStore : HighScoreStore {
     if (score <= stored) return false;
     stored = score;
     ++saves;
+    if (bestRecording) best = bestRecording();
     return true;
   }
-  void keepBest(std::string_view recording) override { best = recording; }
+  void keepBestWith(std::function<std::string()> recording) override { bestRecording = std::move(recording); }
   void keepLast(std::string_view recording) override { last = recording; }
 };
 
@@ -51,6 +53,14 @@ std::vector<ScriptLine> Parse(const std::string& text) {
   ScriptError error;
   EXPECT_TRUE(ParseScript(in, &lines, &error)) << error.lineNumber << ": " << error.message;
   return lines;
+}
+
+// A parsed script, a line at a time, as a host hands a recording to watch.
+NextScriptLine LinesOf(std::vector<ScriptLine> lines) {
+  return [lines = std::move(lines), i = size_t(0)]() mutable -> std::optional<ScriptLine> {
+    if (i == lines.size()) return std::nullopt;
+    return lines[i++];
+  };
 }
 
 std::string Replay(const std::string& script) {
@@ -181,7 +191,7 @@ TEST(LiveGame, WatchingPlaysARecordingToItsEnd) {
   Live live;
   live.store.stored = 5000;
   int64_t real = 1000;
-  live.game.watch(real, Parse(script));
+  live.game.watch(real, LinesOf(Parse(script)));
   EXPECT_EQ(live.game.form().highScore, 0);
   EXPECT_EQ(live.game.title(), std::string(kCaptionUtf8) + kWatchTitles[0].watching);
   int stood = 0;

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -189,6 +190,115 @@ TEST(Script, CrLfLineEndsReadAsLf) {
       EXPECT_EQ(fromCrLf[i].lineNumber, fromLf[i].lineNumber);
     }
   }
+}
+
+// The limits every host keeps, at their edges: the bytes of a script (a
+// pipe that never ends) and its lines that are not blank or comments.
+TEST(Script, BytesAndLinesHaveLimits) {
+  const std::string script = "# notes\n0 key Enter\n\n10 down Left\n20 end\n";  // 41 bytes, 3 lines
+  struct Case {
+    gorimon::ScriptLimits limits;
+    int64_t line;  // 0: good
+    const char* words;
+  } cases[] = {
+      {{41, 3}, 0, ""},
+      {{40, 3}, 5, "the script goes on past 40 bytes, more than gorimon reads"},
+      {{8, 3}, 2, "the script goes on past 8 bytes"},    // the cut falls on a line's first byte
+      {{12, 3}, 2, "the script goes on past 12 bytes"},  // and inside it
+      {{41, 2}, 5, "the script has more than 2 lines (blanks and comments not counted), more than gorimon reads"},
+      {{uint64_t(1) << 20, 3}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<ScriptLine> lines;
+    ScriptError error;
+    size_t at = 0;
+    const bool good = ParseScript(
+        [&](char* buf, size_t n) -> ssize_t {
+          n = std::min(n, script.size() - at);
+          std::copy_n(script.data() + at, n, buf);
+          at += n;
+          return static_cast<ssize_t>(n);
+        },
+        &lines, &error, c.limits);
+    EXPECT_EQ(good, c.line == 0) << c.limits.maxBytes << " " << c.limits.maxLines;
+    EXPECT_EQ(error.lineNumber, c.line) << error.message;
+    EXPECT_NE(error.message.find(c.words), std::string::npos) << error.message;
+  }
+  EXPECT_EQ(gorimon::kScriptLimits.maxBytes, uint64_t(1) << 30);
+  EXPECT_EQ(gorimon::kScriptLimits.maxLines, 10'000'000u);
+}
+
+// The hosts pull a script a line at a time: `end` comes as a line, then
+// nothing; what follows it is read, and must be blanks and comments.
+TEST(Script, ALineAtATime) {
+  std::string text = "0 key Enter\n5 end\n# after\n\n";
+  size_t at = 0, reads = 0;
+  gorimon::ScriptReader reader([&](char* buf, size_t n) -> ssize_t {
+    ++reads;
+    n = std::min<size_t>({n, text.size() - at, 4});  // a few bytes at a time
+    std::copy_n(text.data() + at, n, buf);
+    at += n;
+    return static_cast<ssize_t>(n);
+  });
+  std::optional<ScriptLine> first = reader.next();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->verb, ScriptLine::Key);
+  EXPECT_LT(at, text.size());  // nothing read ahead of the line but a block
+  std::optional<ScriptLine> end = reader.next();
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->verb, ScriptLine::End);
+  EXPECT_FALSE(reader.next());
+  EXPECT_FALSE(reader.failed()) << reader.error().message;
+  EXPECT_FALSE(reader.next());
+  EXPECT_EQ(at, text.size());
+
+  text = "0 key Enter\n5 end\n6 key Esc\n";
+  at = 0;
+  gorimon::ScriptReader after([&](char* buf, size_t n) -> ssize_t {
+    n = std::min(n, text.size() - at);
+    std::copy_n(text.data() + at, n, buf);
+    at += n;
+    return static_cast<ssize_t>(n);
+  });
+  EXPECT_TRUE(after.next());
+  EXPECT_TRUE(after.next());
+  EXPECT_FALSE(after.next());
+  EXPECT_TRUE(after.failed());
+  EXPECT_EQ(after.error().lineNumber, 3);
+}
+
+// A script file is checked whole, then read again as it runs; one changed
+// in between stops there with a word, never runs what was not checked.
+TEST(Script, AFileCheckedThenReadAgain) {
+  const std::string path = TempPath("again.txt");
+  std::ofstream(path) << "0 key Enter\n10 shot a.png\n20 end\n";
+  std::ostringstream err;
+  gorimon::ScriptFile file;
+  ASSERT_EQ(file.open(path, err), 0) << err.str();
+  EXPECT_TRUE(file.hasShots());
+  EXPECT_EQ(file.id(), gorimon::IdOfPath(path));
+  for (int pass = 0; pass < 2; ++pass) {  // as often as asked, from the start
+    gorimon::NextScriptLine next = file.lines(err);
+    std::vector<int> verbs;
+    while (std::optional<ScriptLine> line = next()) verbs.push_back(line->verb);
+    EXPECT_EQ(verbs, (std::vector<int>{ScriptLine::Key, ScriptLine::Shot, ScriptLine::End}));
+  }
+  // Another program writes over it meanwhile (same file, same size).
+  std::ofstream(path, std::ios::in | std::ios::out) << "0 key Enter\n10 shot a.bmp\n";
+  gorimon::NextScriptLine next = file.lines(err);
+  EXPECT_TRUE(next());
+  EXPECT_FALSE(next());
+  EXPECT_FALSE(next());
+  EXPECT_NE(err.str().find(path + ":2: the script changed after it was checked: the shot path 'a.bmp' must end in .png"),
+            std::string::npos)
+      << err.str();
+
+  std::ofstream(path) << "0 key Enter\n";
+  gorimon::ScriptFile bad;
+  std::ostringstream badErr;
+  EXPECT_EQ(bad.open(path, badErr), 2);
+  EXPECT_EQ(badErr.str(), "gorimon: " + path + ":2: the script has no 'end' line\n");
+  std::remove(path.c_str());
 }
 
 TEST(Replay, ExitCodesAndMessages) {

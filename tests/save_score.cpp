@@ -4,6 +4,7 @@
 // usage: save_score HIGH-SCORE-FILE SCORE [RECORDING-TEXT]
 #include <cstdlib>
 #include <iostream>
+#include <string>
 
 #include "host/window/high_score_file.h"
 
@@ -14,7 +15,7 @@ int main(int argc, char** argv) {
   }
   gorimon::HighScoreFile file(argv[1], std::cerr);
   file.load();
-  if (!file.save(std::atoi(argv[2]))) return 1;
-  if (argc > 3) file.keepBest(argv[3]);
-  return 0;
+  const std::string recording = argc > 3 ? argv[3] : "";
+  if (argc > 3) file.keepBestWith([&] { return recording; });
+  return file.save(std::atoi(argv[2])) ? 0 : 1;
 }

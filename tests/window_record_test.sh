@@ -5,6 +5,8 @@
 #   window_record_test.sh GAME TOOLS load      the same with two CPU-heavy jobs beside it
 #   window_record_test.sh GAME TOOLS kill      SIGKILL mid-play: the recording so far replays to the trace so far
 #   window_record_test.sh GAME TOOLS full      a full disk under the recording and the trace: said once each, the game goes on
+#   window_record_test.sh GAME TOOLS reader    readers of the recording and of the trace that go away: said once, the game goes on
+#   window_record_test.sh GAME TOOLS truncate  the recording and the trace emptied by another program mid-game: no hole of NULs
 #   window_record_test.sh GAME TOOLS lost      the X server killed, the client xkill-ed, the connection cut
 #   window_record_test.sh GAME TOOLS slowsave  a signal while a slow disk saves the high score
 #   window_record_test.sh GAME TOOLS early     quit signals from the first milliseconds on
@@ -164,6 +166,73 @@ case $mode in
       [ "$(wc -l <game.err)" = 2 ] || no "want one line for each output: $(cat game.err)"
     [ -s state/gorimon/last-game.txt ] || no "the last game is not kept"
     ;;
+  reader)
+    # The recording on standard output, read by a program that takes its
+    # first bytes and goes: the next write fails (EPIPE, no longer a deadly
+    # SIGPIPE), the game says so once and plays on to its points, and keeps
+    # its high score and recordings.
+    mkfifo out.fifo
+    head -c 20 <out.fifo >/dev/null &
+    reader=$!
+    start --record - --trace live.jsonl >out.fifo || exit 1
+    wait "$reader"  # it had its bytes: the recording is written out each second
+    to_points
+    xdotool key Escape  # a pause writes the recording out
+    until_trace '"paused":1'
+    until grep -q "cannot write the recording" game.err; do
+      kill -0 "$game" 2>/dev/null || { no "the game ended: $(cat game.err)"; break; }
+      sleep 0.1
+    done
+    "$tools/x11_close" "$wid"
+    ends
+    [ "$status" = 0 ] || no "recording: exit status $status (141: killed by SIGPIPE): $(cat game.err)"
+    [ "$(cat game.err)" = "gorimon: cannot write the recording (standard output): Broken pipe; the game goes on without it" ] ||
+      no "recording: it said: $(cat game.err)"
+    [ "$(cat state/gorimon/high-score 2>&1)" = 10 ] || no "recording: high score $(cat state/gorimon/high-score 2>&1)"
+    grep -q ' key Esc$' state/gorimon/last-game.txt && tail -1 state/gorimon/last-game.txt | grep -q ' end$' ||
+      no "recording: the last game is not kept whole"
+    # The trace on standard output, its reader gone at once: the game goes
+    # on, takes keys, and ends as always.
+    rm -rf state out.fifo
+    mkfifo out.fifo
+    head -c 20 <out.fifo >/dev/null &
+    reader=$!
+    start --trace - --record rec.txt >out.fifo || exit 1
+    wait "$reader"
+    until grep -q "cannot write the trace" game.err; do
+      kill -0 "$game" 2>/dev/null || { no "the game ended: $(cat game.err)"; break; }
+      sleep 0.1
+    done
+    xdotool key Escape
+    "$tools/x11_close" "$wid"
+    ends
+    [ "$status" = 0 ] || no "trace: exit status $status (141: killed by SIGPIPE): $(cat game.err)"
+    [ "$(cat game.err)" = "gorimon: cannot write the trace (standard output): Broken pipe; the game goes on without it" ] ||
+      no "trace: it said: $(cat game.err)"
+    grep -q ' key Esc$' rec.txt && tail -1 rec.txt | grep -q ' end$' || no "trace: the recording misses what came after"
+    cmp -s rec.txt state/gorimon/last-game.txt || no "trace: the last game is not kept"
+    ;;
+  truncate)
+    # Another program empties the recording and the trace mid-game (`: >`,
+    # a log rotation's copy and truncate): what the game writes next starts
+    # them again, with no hole of NUL bytes where the old text was.
+    start --record rec.txt --trace live.jsonl || exit 1
+    to_points
+    : >rec.txt
+    : >live.jsonl
+    xdotool key Escape  # a pause writes both out
+    until_trace '"paused":1'
+    "$tools/x11_close" "$wid"
+    ends
+    [ "$status" = 0 ] || no "exit status $status: $(cat game.err)"
+    for f in rec.txt live.jsonl; do
+      [ -s "$f" ] || no "$f: nothing written after it was emptied"
+      [ "$(tr -d '\000' <"$f" | wc -c)" = "$(wc -c <"$f")" ] || no "$f holds NUL bytes: $(od -c "$f" | head -3)"
+    done
+    # What is there is the end of the whole recording, as kept.
+    tail -c "$(wc -c <rec.txt)" state/gorimon/last-game.txt | cmp -s - rec.txt ||
+      no "the recording after emptying is not the end of the game's recording"
+    ;;
   lost)
     # The display gone in three ways, each with points not yet saved.
     for how in server xkill cut; do
@@ -204,8 +273,10 @@ case $mode in
     ;;
   slowsave)
     # A disk slow to flush, and SIGTERM as the score is saved: the save is
-    # let finish (up to five seconds), said lost if it takes longer.
-    for ms in 1500 9000; do
+    # let finish (up to five seconds), and the one line says what became of
+    # it: stored but perhaps not yet on the disk (its file in place, the
+    # folder's flush still going), or not stored at all.
+    for ms in 1500 3000 9000; do
       rm -rf state live.jsonl
       SLOW_FSYNC_MS=$ms LD_PRELOAD="$tools/libslow_fsync.so" ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0" \
         start --trace live.jsonl || exit 1
@@ -213,13 +284,22 @@ case $mode in
       kill -TERM "$game"
       ends
       [ "$status" = 0 ] || no "fsync $ms ms: exit status $status: $(cat game.err)"
-      if [ "$ms" = 1500 ]; then
-        [ "$(cat state/gorimon/high-score 2>&1)" = 10 ] || no "fsync $ms ms: high score $(cat state/gorimon/high-score 2>&1)"
-        [ -s game.err ] && no "fsync $ms ms: it said: $(cat game.err)"
-      else
-        grep -q "could not be saved in time" game.err || no "fsync $ms ms: no word of the lost save: $(cat game.err)"
-        [ "$(wc -l <game.err)" = 1 ] || no "fsync $ms ms: $(cat game.err)"
-      fi
+      case $ms in
+        1500)
+          [ "$(cat state/gorimon/high-score 2>&1)" = 10 ] || no "fsync $ms ms: high score $(cat state/gorimon/high-score 2>&1)"
+          [ -s game.err ] && no "fsync $ms ms: it said: $(cat game.err)"
+          ;;
+        3000)
+          [ "$(cat state/gorimon/high-score 2>&1)" = 10 ] || no "fsync $ms ms: high score $(cat state/gorimon/high-score 2>&1)"
+          [ "$(cat game.err)" = "gorimon: the high score was saved, but may not be on the disk yet: the system was still writing it out" ] ||
+            no "fsync $ms ms: it said: $(cat game.err)"
+          ;;
+        9000)
+          [ -e state/gorimon/high-score ] && no "fsync $ms ms: high score $(cat state/gorimon/high-score 2>&1)"
+          [ "$(cat game.err)" = "gorimon: the high score could not be saved in time; the one saved before is kept" ] ||
+            no "fsync $ms ms: it said: $(cat game.err)"
+          ;;
+      esac
     done
     ;;
   early)

@@ -22,8 +22,8 @@
 // of the game: window.gorimon then holds the trace and the picture of every
 // `shot` line (tests compare them with the Linux build). It takes ?lang=
 // too, and like replay mode it never reads or writes the browser's storage.
-// The script is read a piece at a time (at most 1 GB of it), and the trace
-// kept up to 256 MB; a trace cut there says so. ?trace keeps the live
+// The script is read a piece at a time (at most 1 GB of it, as everywhere
+// else), checked whole and then run, and the trace kept up to 256 MB; a trace cut there says so. ?trace keeps the live
 // game's trace too (window.gorimon.liveTrace(), for the tests).
 'use strict';
 
@@ -257,8 +257,8 @@
   async function fetchScript(url) {
     const r = await fetchOk(url);
     const tooLarge = (size) =>
-      new TooLarge('The replay script is ' + (size ? Math.round(size / (1 << 20)) + ' MB, ' : '') + 'more than the page reads (' +
-        MAX_SCRIPT_BYTES / (1 << 20) + ' MB at most); gorimon --replay or node gorimon-replay.js reads it.');
+      new TooLarge('The replay script is ' + (size ? Math.round(size / (1 << 20)) + ' MB, ' : '') + 'more than gorimon reads (' +
+        MAX_SCRIPT_BYTES / (1 << 20) + ' MB at most).');
     const size = Number(r.headers.get('Content-Length'));
     if (size > MAX_SCRIPT_BYTES) throw tooLarge(size);
     try {
@@ -268,12 +268,13 @@
     }
   }
 
-  // The script the module reads, a piece at a time (gorimon_script_read).
-  let scriptBytes = new Uint8Array(0), scriptAt = 0;
-  function readScript(into) {
-    const n = Math.min(into.length, scriptBytes.length - scriptAt);
-    into.set(scriptBytes.subarray(scriptAt, scriptAt + n));
-    scriptAt += n;
+  // The script the module reads, a piece at a time from where it asks
+  // (gorimon_script_read): checked whole, then read again as it runs, so a
+  // recording watched stays here while it plays.
+  let scriptBytes = new Uint8Array(0);
+  function readScript(into, at) {
+    const n = Math.max(0, Math.min(into.length, scriptBytes.length - at));
+    into.set(scriptBytes.subarray(at, at + n));
     return n;
   }
 
@@ -425,18 +426,24 @@
   // go back to playing.
   const RECORDING_WORDS = {
     ja: { title: '録画', save: 'このゲームを保存', open: '録画を見る…', best: 'ベストゲームを見る', play: 'ゲームに戻る',
-      bad: 'この録画は再生できません: ' },
+      bad: 'この録画は再生できません: ',
+      unreadable: (name, why) => 'ファイル「' + name + '」を読めません（選んだ後に移動・変更・削除されたのかもしれません）: ' + why,
+      tooLarge: (name, mb) => 'ファイル「' + name + '」は ' + mb + ' MB あり、読める大きさ（' + (MAX_SCRIPT_BYTES >> 20) +
+        ' MB まで）を超えています。' },
     en: { title: 'Recordings', save: 'Save this game', open: 'Watch a recording…', best: 'Watch the best game',
-      play: 'Back to the game', bad: 'This recording cannot be watched: ' },
+      play: 'Back to the game', bad: 'This recording cannot be watched: ',
+      unreadable: (name, why) => 'The file ' + name + ' cannot be read (moved, changed or removed since it was chosen?): ' + why,
+      tooLarge: (name, mb) => 'The file ' + name + ' is ' + mb + ' MB, more than gorimon reads (' + (MAX_SCRIPT_BYTES >> 20) +
+        ' MB at most).' },
   };
   const recordingsButton = document.getElementById('recordings');
   const recordingsMenu = document.getElementById('recordings-menu');
   const recordingFile = document.getElementById('recording-file');
   function watch(bytes) {
+    const before = scriptBytes;
     scriptBytes = bytes;
-    scriptAt = 0;
     const error = module._page_watch();
-    scriptBytes = new Uint8Array(0);
+    if (error) scriptBytes = before;  // what played before plays on
     return error ? module.UTF8ToString(error) : null;
   }
   function offerRecordings(language) {
@@ -450,14 +457,35 @@
       recordingsMenu.hidden = true;
       recordingsButton.setAttribute('aria-expanded', 'false');
     };
+    // What went wrong, in the menu (opened for it: a file dropped on the
+    // page has no menu open).
+    const tell = (text) => {
+      status.textContent = text;
+      status.hidden = false;
+      recordingsMenu.hidden = false;
+      recordingsButton.setAttribute('aria-expanded', 'true');
+    };
     const watchFrom = (bytes) => {
       const error = watch(bytes);
-      status.textContent = error ? words.bad + error : '';
-      status.hidden = !error;
-      if (error) return;
+      if (error) {
+        tell(words.bad + error);
+        return;
+      }
+      status.hidden = true;
       close();
       item('save').hidden = true;
       item('play').hidden = false;
+    };
+    // A file is read whole before it plays (the game reads from memory): one
+    // too large, or one the browser cannot read (gone, changed, refused),
+    // is said so.
+    const watchFile = (file) => {
+      if (file.size > MAX_SCRIPT_BYTES) {
+        tell(words.tooLarge(file.name, Math.round(file.size / (1 << 20))));
+        return;
+      }
+      file.arrayBuffer().then((b) => watchFrom(new Uint8Array(b)),
+        (e) => tell(words.unreadable(file.name, (e && e.message) || String(e))));
     };
     recordingsButton.hidden = false;
     recordingsButton.addEventListener('click', () => {
@@ -480,7 +508,7 @@
     recordingFile.addEventListener('change', () => {
       const file = recordingFile.files[0];
       recordingFile.value = '';
-      if (file) file.arrayBuffer().then((b) => watchFrom(new Uint8Array(b)));
+      if (file) watchFile(file);
     });
     item('best').addEventListener('click', () => watchFrom(new TextEncoder().encode(storageGet(BEST_GAME_KEY) || '')));
     item('play').addEventListener('click', () => location.reload());
@@ -489,7 +517,7 @@
     addEventListener('drop', (e) => {
       e.preventDefault();
       const file = e.dataTransfer && e.dataTransfer.files[0];
-      if (file) file.arrayBuffer().then((b) => watchFrom(new Uint8Array(b)));
+      if (file) watchFile(file);
     });
   }
 

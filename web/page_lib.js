@@ -21,10 +21,10 @@ mergeInto(LibraryManager.library, {
   gorimon_trace: function (text, length) {
     Module.gorimonTrace(HEAPU8.subarray(text, text + length));
   },
-  // The next bytes of the script the page holds (page.js's scriptBytes), at
-  // most `length`, into `buffer`: how many, 0 at its end.
-  gorimon_script_read: function (buffer, length) {
-    return Module.gorimonScriptRead(HEAPU8.subarray(buffer, buffer + length));
+  // Bytes of the script the page holds (page.js's scriptBytes) from `at`,
+  // at most `length`, into `buffer`: how many, 0 at its end.
+  gorimon_script_read: function (buffer, length, at) {
+    return Module.gorimonScriptRead(HEAPU8.subarray(buffer, buffer + length), at);
   },
   gorimon_toggle_fullscreen: function () {
     Module.gorimonToggleFullscreen();

@@ -4,7 +4,9 @@
 // it, so every trace starts from a high score of 0.
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace gorimon {
@@ -35,10 +37,13 @@ class HighScoreStore {
  public:
   virtual ~HighScoreStore() = default;
   virtual int load() = 0;
-  // True when `score` was stored as the new best.
+  // True when `score` was stored as the new best; with it, in the same step,
+  // the recording keepBestWith gives.
   virtual bool save(int score) = 0;
-  // After a save that stored a new best: the recording of the game that set it.
-  virtual void keepBest(std::string_view recording) = 0;
+  // Where the recording of the game that sets a new best comes from: kept
+  // together with its score, so that the kept best game is always the
+  // stored score's.
+  virtual void keepBestWith(std::function<std::string()> recording) = 0;
   // At the end: the recording of the whole run.
   virtual void keepLast(std::string_view recording) = 0;
 };

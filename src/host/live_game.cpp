@@ -17,15 +17,14 @@ LiveGame::LiveGame(LiveSetup setup) : setup_(std::move(setup)) {}
 
 void LiveGame::play(int64_t real) { start(real, false, {}); }
 
-void LiveGame::watch(int64_t real, std::vector<ScriptLine> lines) { start(real, true, std::move(lines)); }
+void LiveGame::watch(int64_t real, NextScriptLine lines) { start(real, true, std::move(lines)); }
 
-void LiveGame::start(int64_t real, bool watching, std::vector<ScriptLine> lines) {
+void LiveGame::start(int64_t real, bool watching, NextScriptLine lines) {
   clock_.reset();
   session_.reset();
   watching_ = watching;
-  watchEnded_ = watching && lines.empty();
-  watched_ = std::move(lines);
-  next_ = 0;
+  watchEnded_ = false;
+  watched_ = ScriptLookahead(std::move(lines));
   origin_ = real;
   flushedAt_ = 0;
   wasPaused_ = wasEnded_ = false;
@@ -35,7 +34,10 @@ void LiveGame::start(int64_t real, bool watching, std::vector<ScriptLine> lines)
   HighScoreStore* store = watching ? nullptr : setup_.store;
   const int saved = store ? store->load() : 0;
   keeper_.reset();
-  if (store) keeper_.emplace(*store);
+  if (store) {
+    keeper_.emplace(*store);
+    store->keepBestWith([this] { return recorder_->endedAt(clock_->until()); });
+  }
   recorder_.emplace(header(saved));
   session_ = std::make_unique<GameSession>(setup_.font, setup_.sound, watching ? nullptr : setup_.trace,
                                            setup_.language, setup_.latinFont,
@@ -63,7 +65,7 @@ void LiveGame::advance(int64_t real) {
     clock_->runDue(clockReal(real));
   const TForm1& f = form();
   const bool ended = f.GameEnded(), paused = f.paused != 0;
-  if (keeper_ && keeper_->update(ended, f.highScore)) keepBest();
+  if (keeper_) keeper_->update(ended, f.highScore);  // and the best game's recording with it
   if (real - flushedAt_ >= kFlushEveryMs || (paused && !wasPaused_) || (ended && !wasEnded_)) {
     flush();
     flushedAt_ = real;
@@ -76,7 +78,7 @@ std::optional<int64_t> LiveGame::nextDue() const {
   if (finished_ || clock_->standing()) return std::nullopt;
   std::optional<int64_t> next;
   if (std::optional<int64_t> due = session_->scheduler().nextDue()) next = clock_->realAt(*due);
-  if (watching_ && !watchEnded_) next = std::min(next.value_or(INT64_MAX), clock_->realAt(watched_[next_].t));
+  if (watching_ && !watchEnded_) next = std::min(next.value_or(INT64_MAX), clock_->realAt(watched_.front().t));
   if (next) *next += origin_;
   return next;
 }
@@ -86,13 +88,13 @@ std::optional<int64_t> LiveGame::nextDue() const {
 void LiveGame::feedRecording(int64_t real) {
   const int64_t now = clockReal(real);
   while (!watchEnded_ && !clock_->standing()) {
-    const ScriptLine& line = watched_[next_];
+    const ScriptLine line = watched_.front();
     if (clock_->at(now) < line.t) {
       clock_->runDue(now, line.t);
       return;
     }
     clock_->inputAt(line.t, now);
-    ++next_;
+    watched_.pop();
     if (line.verb == ScriptLine::End)
       watchEnded_ = true;
     else if (line.verb != ScriptLine::Shot)  // a watched recording writes no file
@@ -153,22 +155,18 @@ bool LiveGame::focus(int64_t real, bool on) {
   return true;
 }
 
-void LiveGame::keepBest() {
-  if (setup_.store) setup_.store->keepBest(recorder_->endedAt(clock_->until()));
-}
-
 void LiveGame::flush() {
   if (onFlush && !watching_) onFlush(*recorder_);
   recorder_->written();
 }
 
 void LiveGame::saveNow() {
-  if (!finished_ && keeper_ && keeper_->exiting(form().highScore)) keepBest();
+  if (!finished_ && keeper_) keeper_->exiting(form().highScore);
 }
 
 void LiveGame::finish() {
   if (std::exchange(finished_, true) || !session_) return;
-  if (keeper_ && keeper_->exiting(form().highScore)) keepBest();
+  if (keeper_) keeper_->exiting(form().highScore);
   if (!watching_) {
     recorder_->end(clock_->until());
     if (setup_.store) setup_.store->keepLast(recorder_->text());

@@ -65,8 +65,9 @@ class LiveGame {
   // A game of the player's own from real time `real`, recorded, from the
   // stored high score.
   void play(int64_t real);
-  // Watches a recording from real time `real` in place of playing.
-  void watch(int64_t real, std::vector<ScriptLine> lines);
+  // Watches a recording from real time `real` in place of playing, its
+  // lines read as they fall due.
+  void watch(int64_t real, NextScriptLine lines);
 
   // Runs what is due by real time `real` (ticks, a watched recording's
   // lines), then keeps and writes what a round leaves to keep. Call it after
@@ -113,12 +114,11 @@ class LiveGame {
   std::function<void(const char* ev)> afterHandler;
 
  private:
-  void start(int64_t real, bool watching, std::vector<ScriptLine> lines);
+  void start(int64_t real, bool watching, NextScriptLine lines);
   int64_t clockReal(int64_t real) const { return real - origin_; }
   int64_t inputInstant(int64_t real);
   void sawInputs(int64_t t);
   void feedRecording(int64_t real);
-  void keepBest();
   void flush();
   std::string header(int savedHighScore) const;
 
@@ -130,8 +130,7 @@ class LiveGame {
   Pad pad_;
   int64_t origin_ = 0;  // real time at which the game's clock showed 0
   bool watching_ = false, watchEnded_ = false;
-  std::vector<ScriptLine> watched_;
-  size_t next_ = 0;
+  ScriptLookahead watched_;
   int64_t flushedAt_ = 0;
   bool wasPaused_ = false, wasEnded_ = false;
   bool newPicture_ = false;

@@ -30,6 +30,13 @@ std::optional<FileId> IdOfFd(int fd) {
   return IdOf(status, st);
 }
 
+const GuardedFile* GuardedFileAt(const std::optional<FileId>& id, const std::vector<GuardedFile>& guarded) {
+  if (!id) return nullptr;
+  for (const GuardedFile& g : guarded)
+    if (IdOfPath(g.path) == id) return &g;
+  return nullptr;
+}
+
 OutputFile::~OutputFile() {
   if (fd_ > 2) close(fd_);
 }
@@ -46,7 +53,14 @@ bool OutputFile::open(const std::string& path) {
   return fd_ >= 0;
 }
 
-bool OutputFile::start() { return !(fd_ > 1 && IdOfFd(fd_) && ftruncate(fd_, 0) != 0); }
+// Standard output keeps the flags the shell gave it: its open file may be
+// shared with other programs (`{ gorimon ...; echo; } >FILE`).
+bool OutputFile::start() {
+  if (fd_ <= 1 || !IdOfFd(fd_)) return true;
+  if (ftruncate(fd_, 0) != 0) return false;
+  const int flags = fcntl(fd_, F_GETFL);
+  return flags >= 0 && fcntl(fd_, F_SETFL, flags | O_APPEND) == 0;
+}
 
 void OutputFile::abandon() {
   if (made_) unlink(path_.c_str());

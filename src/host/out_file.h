@@ -26,9 +26,21 @@ struct FileId {
 std::optional<FileId> IdOfPath(const std::string& path);
 std::optional<FileId> IdOfFd(int fd);
 
+// A file that no output may be, whatever name leads there: the game's own
+// kept files (the high score, the kept recordings), with what each is.
+struct GuardedFile {
+  std::string path;
+  std::string what;  // "the high score the game keeps"
+};
+// The guarded file that `id` is, or none.
+const GuardedFile* GuardedFileAt(const std::optional<FileId>& id, const std::vector<GuardedFile>& guarded);
+
 // An output file of a run. It is opened without being emptied, so that a
 // run that finds it is also its script or another of its outputs can leave
-// it as it was (and remove it again if the run made it).
+// it as it was (and remove it again if the run made it). Once emptied it is
+// written at its end, wherever that is: another program that empties it
+// meanwhile (`: > FILE`, a log rotation's copy and truncate) leaves a file
+// that starts again from there, not one with a hole of NUL bytes.
 class OutputFile {
  public:
   OutputFile() = default;
@@ -41,8 +53,8 @@ class OutputFile {
   bool isOpen() const { return fd_ >= 0; }
   int fd() const { return fd_; }
   std::optional<FileId> id() const { return fd_ >= 0 ? IdOfFd(fd_) : std::nullopt; }
-  // The run may write it: empties a regular file. False, with errno set, when
-  // it cannot.
+  // The run may write it: empties a regular file, and appends from then on.
+  // False, with errno set, when it cannot.
   bool start();
   // The run is refused: a file made by open() goes again.
   void abandon();

@@ -1,5 +1,6 @@
 // The program behind main(): the window by default, or replay mode.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "host/options.h"
 #include "host/program.h"
 #include "host/replay/replay.h"
+#include "host/window/high_score_file.h"
 #include "host/window/signals.h"
 #include "host/window/window_host.h"
 #include "platform/freetype/freetype_face.h"
@@ -38,6 +40,11 @@ int RunProgram(int argc, char** argv, WindowProbe* probe) {
   // Before anything else: a quit signal at any moment of start-up ends the
   // window's game in order, never with the default action.
   gorimon::CatchQuitSignals();
+  // A reader that goes away (`gorimon --record - | head`) fails that one
+  // write with EPIPE, which each output reports as its reason: the game
+  // plays on without it, replay mode ends with status 1. By default the
+  // signal would kill the game mid-play, its high score unsaved.
+  std::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> args(argv + 1, argv + argc);
   gorimon::Options options;
   std::string error;
@@ -62,7 +69,7 @@ int RunProgram(int argc, char** argv, WindowProbe* probe) {
                 return nullptr;
               }
             },
-            options.language);
+            options.language, gorimon::HighScoreFile::KeptFiles());
       case gorimon::Options::Window:
       case gorimon::Options::Watch:
         // SDL opens an X input method, which starts by reading the locale's

@@ -1,11 +1,13 @@
 #include "host/script.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <istream>
 #include <iterator>
@@ -66,20 +68,25 @@ Number ParseNumber(const std::string& s, int64_t limit, int64_t* out) {
   return Number::kGood;
 }
 
-// Reads a script a block at a time, a line at most kMaxScriptLineBytes long.
-// Runs of empty lines are counted in one sweep, so that even billions of
-// them pass quickly.
-class LineReader {
- public:
-  enum Result { kLine, kTooLong, kEnd, kFailed };
+}  // namespace
 
-  explicit LineReader(const ScriptSource& read) : read_(read) {}
+// Reads a script a block at a time, a line at most kMaxScriptLineBytes long,
+// and no more than a limit of bytes. Runs of empty lines are counted in one
+// sweep, so that even billions of them pass quickly.
+class ScriptReader::Lines {
+ public:
+  enum Result { kLine, kTooLong, kTooLarge, kEnd, kFailed };
+
+  Lines(ScriptSource read, uint64_t maxBytes) : read_(std::move(read)), maxBytes_(maxBytes) {}
 
   // The next line that is not empty, without its newline.
   Result next(std::string* line) {
     line->clear();
     for (;;) {
-      if (pos_ == end_ && !fill()) return error_ ? kFailed : kEnd;
+      if (pos_ == end_ && !fill()) {
+        if (tooLarge_) ++number_;  // the line that would begin here
+        return ended();
+      }
       size_t start = pos_;
       constexpr uint64_t kEight = 0x0A0A0A0A0A0A0A0Aull;  // eight newlines
       for (uint64_t word; end_ - pos_ >= 8 && (std::memcpy(&word, &buf_[pos_], 8), word == kEight);) pos_ += 8;
@@ -102,20 +109,29 @@ class LineReader {
         ++pos_;
         return kLine;
       }
-      if (!fill()) return error_ ? kFailed : kLine;  // the last line has no newline
+      if (!fill()) return tooLarge_ || error_ ? ended() : kLine;  // the last line may have no newline
     }
   }
   int64_t number() const { return number_; }
   int error() const { return error_; }
 
  private:
-  // Never reads again after the end: a terminal would wait for more.
+  Result ended() const { return tooLarge_ ? kTooLarge : error_ ? kFailed : kEnd; }
+
+  // Never reads again after the end: a terminal would wait for more. Past
+  // the limit, one byte more says whether the script goes on.
   bool fill() {
     pos_ = end_ = 0;
     while (!done_) {
-      ssize_t got = read_(buf_.data(), buf_.size());
+      const uint64_t left = maxBytes_ - std::min(total_, maxBytes_);
+      ssize_t got = read_(buf_.data(), left == 0 ? 1 : static_cast<size_t>(std::min<uint64_t>(left, buf_.size())));
+      if (got > 0 && left == 0) {
+        tooLarge_ = done_ = true;
+        return false;
+      }
       if (got > 0) {
         end_ = static_cast<size_t>(got);
+        total_ += end_;
         return true;
       }
       if (got < 0 && errno == EINTR) continue;
@@ -125,13 +141,17 @@ class LineReader {
     return false;
   }
 
-  const ScriptSource& read_;
+  ScriptSource read_;
+  uint64_t maxBytes_;
   std::vector<char> buf_ = std::vector<char>(size_t(1) << 16);
   size_t pos_ = 0, end_ = 0;
+  uint64_t total_ = 0;
   int64_t number_ = 0;
   int error_ = 0;
-  bool done_ = false;
+  bool done_ = false, tooLarge_ = false;
 };
+
+namespace {
 
 bool Lookup(const Named* table, size_t n, const std::string& word, int* out) {
   for (size_t i = 0; i < n; ++i)
@@ -235,54 +255,70 @@ std::string ParseWords(const std::vector<std::string>& w, int64_t last, ScriptLi
 
 }  // namespace
 
-bool ParseScript(const ScriptSource& read, std::vector<ScriptLine>* out, ScriptError* error, size_t maxLines) {
-  out->clear();
-  LineReader reader(read);
-  std::string raw;
-  int64_t number = 0;
-  int64_t last = 0;
-  bool ended = false;
-  auto fail = [&](const std::string& message) {
-    error->lineNumber = number;
-    error->message = message;
-    return false;
-  };
-  for (;;) {
-    LineReader::Result got = reader.next(&raw);
-    number = reader.number();
-    if (got == LineReader::kTooLong) {
-      if (LoneCarriageReturn(raw)) return fail(kLoneCarriageReturn);
-      return fail("the line is longer than " + std::to_string(kMaxScriptLineBytes) + " bytes");
+ScriptReader::ScriptReader(ScriptSource read, ScriptLimits limits)
+    : lines_(std::make_unique<Lines>(std::move(read), limits.maxBytes)), limits_(limits) {}
+
+ScriptReader::~ScriptReader() = default;
+
+std::nullopt_t ScriptReader::fail(int64_t lineNumber, std::string message) {
+  error_.lineNumber = lineNumber;
+  error_.message = std::move(message);
+  failed_ = done_ = true;
+  return std::nullopt;
+}
+
+std::optional<ScriptLine> ScriptReader::next() {
+  while (!done_) {
+    Lines::Result got = lines_->next(&raw_);
+    const int64_t number = lines_->number();
+    switch (got) {
+      case Lines::kTooLong:
+        if (LoneCarriageReturn(raw_)) return fail(number, kLoneCarriageReturn);
+        return fail(number, "the line is longer than " + std::to_string(kMaxScriptLineBytes) + " bytes");
+      case Lines::kTooLarge: {
+        const uint64_t mb = limits_.maxBytes >> 20;
+        return fail(number, "the script goes on past " +
+                                (mb << 20 == limits_.maxBytes ? std::to_string(mb) + " MB"
+                                                              : std::to_string(limits_.maxBytes) + " bytes") +
+                                ", more than gorimon reads");
+      }
+      case Lines::kFailed:
+        error_.readError = lines_->error();
+        return fail(0, std::string("the script could not be read: ") + std::strerror(lines_->error()));
+      case Lines::kEnd:
+        done_ = true;
+        if (!ended_) fail(number + 1, "the script has no 'end' line");
+        return std::nullopt;
+      case Lines::kLine: break;
     }
-    if (got == LineReader::kFailed) {
-      error->lineNumber = 0;
-      error->readError = reader.error();
-      error->message = std::string("the script could not be read: ") + std::strerror(reader.error());
-      return false;
-    }
-    if (got == LineReader::kEnd) break;
-    if (LoneCarriageReturn(raw)) return fail(kLoneCarriageReturn);
-    std::vector<std::string> w = SplitWords(raw);
+    if (LoneCarriageReturn(raw_)) return fail(number, kLoneCarriageReturn);
+    std::vector<std::string> w = SplitWords(raw_);
     if (w.empty() || w[0][0] == '#') continue;
-    if (ended) return fail("nothing may follow 'end'");
+    if (ended_) return fail(number, "nothing may follow 'end'");
     ScriptLine line{};
     line.lineNumber = number;
-    if (std::string message = ParseWords(w, last, &line); !message.empty()) {
-      std::string why = NotPlainText(raw, number);
-      return fail(why.empty() ? message : why);
+    if (std::string message = ParseWords(w, last_, &line); !message.empty()) {
+      std::string why = NotPlainText(raw_, number);
+      return fail(number, why.empty() ? message : why);
     }
-    last = line.t;
-    ended = line.verb == ScriptLine::End;
-    if (out->size() == maxLines)
-      return fail("the script has more than " + std::to_string(maxLines) +
-                  " lines, more than this program holds; gorimon --replay reads it");
-    out->push_back(std::move(line));
+    if (count_ == limits_.maxLines)
+      return fail(number, "the script has more than " + std::to_string(limits_.maxLines) +
+                              " lines (blanks and comments not counted), more than gorimon reads");
+    ++count_;
+    last_ = line.t;
+    ended_ = line.verb == ScriptLine::End;
+    return line;
   }
-  if (!ended) {
-    ++number;
-    return fail("the script has no 'end' line");
-  }
-  return true;
+  return std::nullopt;
+}
+
+bool ParseScript(const ScriptSource& read, std::vector<ScriptLine>* out, ScriptError* error, ScriptLimits limits) {
+  out->clear();
+  ScriptReader reader(read, limits);
+  while (std::optional<ScriptLine> line = reader.next()) out->push_back(std::move(*line));
+  if (!reader.failed()) return true;
+  *error = reader.error();
+  return false;
 }
 
 bool ParseScript(std::istream& in, std::vector<ScriptLine>* out, ScriptError* error) {
@@ -298,27 +334,155 @@ bool ParseScript(std::istream& in, std::vector<ScriptLine>* out, ScriptError* er
       out, error);
 }
 
-bool ReadScriptFile(const std::string& path, std::vector<ScriptLine>* script, std::optional<FileId>* id,
-                    std::ostream& err) {
-  const std::string shown = path == "-" ? "<stdin>" : path;
+namespace {
+
+bool WriteAll(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    ssize_t w = write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+// A file with no name, for what a pipe brings: on disk, gone with the
+// program however it ends. -1 with errno set when none can be made.
+int NamelessFile() {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string dir = tmp && tmp[0] == '/' ? tmp : "/tmp";
+  int fd = -1;
+#ifdef O_TMPFILE
+  fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+#endif
+  std::string name = dir + "/gorimon-script-XXXXXX";  // where O_TMPFILE is not known
+  fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0) unlink(name.c_str());
+  return fd;
+}
+
+}  // namespace
+
+ScriptFile::~ScriptFile() {
+  if (ownFd_) close(fd_);
+}
+
+int ScriptFile::open(const std::string& path, std::ostream& err, Origin origin) {
+  shown_ = path == "-" ? "<stdin>" : path;
   int fd = 0;
   if (path != "-") {
-    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A kept file is opened without waiting: a pipe put in its place must
+    // not stall the game (for a regular file the flag changes nothing).
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (origin == Origin::kKept ? O_NONBLOCK : 0));
     if (fd < 0) {
       err << "gorimon: cannot open the replay script " << path << ": " << std::strerror(errno) << "\n";
-      return false;
+      return 2;
+    }
+    fd_ = fd;
+    ownFd_ = true;
+  }
+  // Standard input that tells nothing of itself (Node's) is read as a pipe.
+  struct stat st;
+  if (fstat(fd, &st) != 0 && fd != 0) {
+    err << "gorimon: cannot read the replay script " << shown_ << ": " << std::strerror(errno) << "\n";
+    return 2;
+  }
+  const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (origin == Origin::kKept && !regular) {
+    err << "gorimon: " << path << " is not a regular file, as a kept recording always is; it is left alone\n";
+    return 1;
+  }
+  id_ = IdOfFd(fd);
+  if (regular) {
+    // Read where it stands (standard input may have been read from), and
+    // again from there.
+    off_t at = lseek(fd, 0, SEEK_CUR);
+    start_ = at > 0 ? static_cast<uint64_t>(at) : 0;
+    fd_ = fd;
+  }
+  int spool = -1, spoolError = 0;
+  if (!regular) {
+    spool = NamelessFile();
+    if (spool < 0) {
+      err << "gorimon: cannot read the replay script " << shown_
+          << ": no temporary file to keep it in while it is checked: " << std::strerror(errno) << "\n";
+      return 1;
     }
   }
-  *id = IdOfFd(fd);
-  ScriptError error;
-  bool ok = ParseScript([fd](char* buf, size_t n) { return read(fd, buf, n); }, script, &error);
-  if (fd != 0) close(fd);
-  if (ok) return true;
+  uint64_t at = start_;
+  ScriptReader reader(
+      [&](char* buf, size_t n) -> ssize_t {
+        if (regular) {
+          ssize_t got = pread(fd, buf, n, static_cast<off_t>(at));
+          if (got > 0) at += static_cast<uint64_t>(got);
+          return got;
+        }
+        ssize_t got = read(fd, buf, n);
+        if (got > 0 && !WriteAll(spool, buf, static_cast<size_t>(got))) {
+          spoolError = errno;
+          errno = EIO;
+          return -1;
+        }
+        return got;
+      },
+      kScriptLimits);
+  while (std::optional<ScriptLine> line = reader.next())
+    if (line->verb == ScriptLine::Shot) ++shots_;
+  if (!regular) {
+    if (ownFd_) close(fd_);
+    fd_ = spool;
+    ownFd_ = true;
+    start_ = 0;
+  }
+  if (!reader.failed()) return 0;
+  const ScriptError& error = reader.error();
+  if (spoolError) {
+    err << "gorimon: cannot keep the replay script " << shown_
+        << " in a temporary file while it is checked: " << std::strerror(spoolError) << "\n";
+    return 1;
+  }
   if (error.readError)
-    err << "gorimon: cannot read the replay script " << shown << ": " << std::strerror(error.readError) << "\n";
+    err << "gorimon: cannot read the replay script " << shown_ << ": " << std::strerror(error.readError) << "\n";
   else
-    err << "gorimon: " << shown << ":" << error.lineNumber << ": " << error.message << "\n";
-  return false;
+    err << "gorimon: " << shown_ << ":" << error.lineNumber << ": " << error.message << "\n";
+  return 2;
+}
+
+ssize_t ScriptFile::readAt(char* buf, size_t n, uint64_t at) {
+  return pread(fd_, buf, n, static_cast<off_t>(start_ + at));
+}
+
+NextScriptLine ScriptFile::lines(std::ostream& err) {
+  struct Pass {
+    std::unique_ptr<ScriptReader> reader;
+    uint64_t at = 0;
+    bool over = false;
+  };
+  auto pass = std::make_shared<Pass>();
+  pass->reader = std::make_unique<ScriptReader>(
+      [this, pass = pass.get()](char* buf, size_t n) -> ssize_t {
+        ssize_t got = readAt(buf, n, pass->at);
+        if (got > 0) pass->at += static_cast<uint64_t>(got);
+        return got;
+      },
+      kScriptLimits);
+  return [this, pass, &err]() -> std::optional<ScriptLine> {
+    if (pass->over) return std::nullopt;
+    std::optional<ScriptLine> line = pass->reader->next();
+    if (line && line->verb != ScriptLine::End) return line;
+    pass->over = true;
+    if (line) return line;
+    const ScriptError& error = pass->reader->error();
+    if (error.readError)
+      err << "gorimon: cannot read the replay script " << shown_ << " again: " << std::strerror(error.readError)
+          << "\n";
+    else
+      err << "gorimon: " << shown_ << ":" << error.lineNumber << ": the script changed after it was checked: "
+          << (error.message.empty() ? "it ends before its 'end' line" : error.message) << "\n";
+    return std::nullopt;
+  };
 }
 
 std::string FormatScriptLine(const ScriptLine& line) {

@@ -2,7 +2,8 @@
 // saved as a file, replays on Linux to the page's own trace; a Linux
 // recording watched in the page ends on the Linux shot's picture; the page's
 // replay mode reads scripts of any size, keeps a long trace up to its limit
-// and says so, and shows a bad script's message in the game's place.
+// and says so, and shows a bad script's message in the game's place; a
+// recording the page cannot read is told to the player.
 // usage: node record_test.mjs SITE-FOLDER LINUX-GORIMON
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -137,6 +138,53 @@ try {
       text: document.getElementById('message').textContent, canvas: !document.getElementById('screen').hidden }));
     check(!bad.canvas && bad.text.includes('line 2: the time 50 is earlier than the line before'),
       `a bad script's message in the game's place: "${bad.text}"`);
+    await page.close();
+  }
+
+  // 4. Recordings the page cannot read, each told in the recordings menu
+  // while the game plays on: a file removed after it was chosen (chosen
+  // through an input of the test's own, which reads nothing, then dropped
+  // on the page), and one larger than gorimon reads (4.6 GB, sparse).
+  {
+    const page = await browser.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(String(e)));
+    await page.goto(origin + '/?lang=en');
+    await waitFor(page, () => gorimon.started, 20000);
+    const said = (what) => waitFor(page, (what) => {
+      const s = document.querySelector('#recordings-menu .status');
+      return !s.hidden && !document.getElementById('recordings-menu').hidden && s.textContent.includes(what);
+    }, 10000, what);
+    const statusText = () => page.evaluate(() => document.querySelector('#recordings-menu .status').textContent);
+
+    const gone = path.join(work, 'gone.txt');
+    fs.writeFileSync(gone, '100 key Enter\n200 end\n');
+    await page.evaluate(() => {
+      const input = Object.assign(document.createElement('input'), { type: 'file', id: 'test-file', hidden: true });
+      document.body.append(input);
+    });
+    await (await page.$('#test-file')).uploadFile(gone);
+    fs.rmSync(gone);
+    await page.evaluate(() => {
+      const dropped = new DataTransfer();
+      dropped.items.add(document.getElementById('test-file').files[0]);
+      dispatchEvent(new DragEvent('drop', { dataTransfer: dropped, cancelable: true }));
+    });
+    check(await said('The file gone.txt cannot be read'), `a file removed after it was chosen is told: "${await statusText()}"`);
+
+    const huge = path.join(work, 'huge.txt');
+    fs.writeFileSync(huge, '');
+    fs.truncateSync(huge, 4.6e9);
+    await page.evaluate(() => document.getElementById('recordings-menu').hidden = true);
+    await page.click('#recordings');
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('[data-do="open"]')]);
+    await chooser.accept([huge]);
+    check(await said('The file huge.txt is 4387 MB, more than gorimon reads (1024 MB at most)'),
+      `a file too large is told, never read: "${await statusText()}"`);
+    fs.rmSync(huge);
+    const state = await page.evaluate(() => ({ title: document.title, frames: gorimon.frames }));
+    check(!/recording/.test(state.title) && errors.length === 0,
+      `the game plays on, nothing uncaught: "${state.title}" ${errors.join('; ')}`);
     await page.close();
   }
 } finally {

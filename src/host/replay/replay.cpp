@@ -16,57 +16,89 @@
 
 namespace gorimon {
 
-int RunScript(GameSession& session, const std::vector<ScriptLine>& script, const ShotWriter& shot, std::ostream& err) {
-  for (const ScriptLine& line : script) {
-    session.advanceTo(line.t);
-    if (line.verb != ScriptLine::Shot) {
-      session.deliver(line);
-      continue;
-    }
-    std::string message;
-    if (!shot(session.view(), line.path, &message)) {
-      err << "gorimon: line " << line.lineNumber << ": " << message << "\n";
-      return 1;
-    }
+namespace {
+
+// One line at its instant: 1 when its shot cannot be written.
+int RunLine(GameSession& session, const ScriptLine& line, const ShotWriter& shot, std::ostream& err) {
+  session.advanceTo(line.t);
+  if (line.verb != ScriptLine::Shot) {
+    session.deliver(line);
+    return 0;
   }
+  std::string message;
+  if (!shot(session.view(), line.path, &message)) {
+    err << "gorimon: line " << line.lineNumber << ": " << message << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int RunScript(GameSession& session, const NextScriptLine& next, const ShotWriter& shot, std::ostream& err) {
+  while (std::optional<ScriptLine> line = next()) {
+    if (int status = RunLine(session, *line, shot, err)) return status;
+    if (line->verb == ScriptLine::End) return 0;
+  }
+  return 1;  // the script stopped before its end: the source said why
+}
+
+int RunScript(GameSession& session, const std::vector<ScriptLine>& script, const ShotWriter& shot, std::ostream& err) {
+  for (const ScriptLine& line : script)
+    if (int status = RunLine(session, line, shot, err)) return status;
   return 0;
 }
 
 namespace {
 
-// Nothing may write over the script, and a shot may not write over the
-// trace: true when some output names the script or the trace.
-bool OutputsCollide(const std::vector<ScriptLine>& script, std::optional<FileId> scriptId,
-                    std::optional<FileId> traceId, const std::string& traceShown, std::ostream& err) {
-  if (traceId && traceId == scriptId) {
+// Nothing may write over the script or a file the game keeps, and a shot
+// may not write over the trace: 2 when some output names one of them (1
+// when the script cannot be read again to look), with the message.
+int OutputsCollide(ScriptFile& script, std::optional<FileId> traceId, const std::string& traceShown,
+                   const std::vector<GuardedFile>& guarded, std::ostream& err) {
+  if (traceId && traceId == script.id()) {
     err << "gorimon: the trace " << traceShown << " is the replay script: it would be overwritten\n";
-    return true;
+    return 2;
   }
-  for (const ScriptLine& line : script) {
-    if (line.verb != ScriptLine::Shot) continue;
-    std::optional<FileId> shot = IdOfPath(line.path);
+  if (const GuardedFile* g = GuardedFileAt(traceId, guarded)) {
+    err << "gorimon: the trace " << traceShown << " is " << g->what << " (" << g->path
+        << "): it would be overwritten\n";
+    return 2;
+  }
+  if (!script.hasShots()) return 0;
+  NextScriptLine lines = script.lines(err);
+  for (;;) {
+    std::optional<ScriptLine> line = lines();
+    if (!line) return 1;
+    if (line->verb == ScriptLine::End) return 0;
+    if (line->verb != ScriptLine::Shot) continue;
+    std::optional<FileId> shot = IdOfPath(line->path);
     if (!shot) continue;
-    if (shot == scriptId) {
-      err << "gorimon: line " << line.lineNumber << ": the shot " << line.path
+    if (shot == script.id()) {
+      err << "gorimon: line " << line->lineNumber << ": the shot " << line->path
           << " is the replay script: it would be overwritten\n";
-      return true;
+      return 2;
     }
     if (shot == traceId) {
-      err << "gorimon: line " << line.lineNumber << ": the shot " << line.path << " is also the trace " << traceShown
+      err << "gorimon: line " << line->lineNumber << ": the shot " << line->path << " is also the trace " << traceShown
           << "\n";
-      return true;
+      return 2;
+    }
+    if (const GuardedFile* g = GuardedFileAt(shot, guarded)) {
+      err << "gorimon: line " << line->lineNumber << ": the shot " << line->path << " is " << g->what
+          << ": it would be overwritten\n";
+      return 2;
     }
   }
-  return false;
 }
 
 }  // namespace
 
 int RunReplay(const std::string& scriptPath, const std::string& tracePath, std::ostream& err,
-              const FontOpener& openFont, Language language) {
-  std::vector<ScriptLine> script;
-  std::optional<FileId> scriptId;
-  if (!ReadScriptFile(scriptPath, &script, &scriptId, err)) return 2;
+              const FontOpener& openFont, Language language, const std::vector<GuardedFile>& guarded) {
+  // Checked whole before anything runs, then read again as it runs.
+  ScriptFile script;
+  if (int status = script.open(scriptPath, err)) return status;
 
   std::string fontError;
   std::unique_ptr<platform::Font> font = openFont(platform::Script::Japanese, &fontError), latinFont;
@@ -83,9 +115,9 @@ int RunReplay(const std::string& scriptPath, const std::string& tracePath, std::
     err << "gorimon: cannot write the trace " << tracePath << ": " << std::strerror(errno) << "\n";
     return 1;
   }
-  if (OutputsCollide(script, scriptId, traceFile.id(), traceShown, err)) {
+  if (int status = OutputsCollide(script, traceFile.id(), traceShown, guarded, err)) {
     traceFile.abandon();
-    return 2;
+    return status;
   }
   if (!traceFile.start()) {
     err << "gorimon: cannot write the trace " << tracePath << ": " << std::strerror(errno) << "\n";
@@ -103,7 +135,7 @@ int RunReplay(const std::string& scriptPath, const std::string& tracePath, std::
     auto writePng = [](const platform::Surface& view, const std::string& path, std::string* message) {
       return platform::WritePng(view, path, message);
     };
-    if (int status = RunScript(session, script, writePng, err)) return status;
+    if (int status = RunScript(session, script.lines(err), writePng, err)) return status;
     if (trace) trace->flush();
   } catch (const std::system_error& e) {
     err << "gorimon: cannot write the trace " << traceShown << ": " << e.code().message() << "\n";

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/out_file.h"
 #include "host/script.h"
 #include "host/session.h"
 
@@ -18,9 +19,12 @@ namespace gorimon {
 // Saves the picture of a `shot` line; false with a message when it cannot.
 using ShotWriter = std::function<bool(const platform::Surface& view, const std::string& path, std::string* error)>;
 
-// Runs the lines of a parsed script on `session`: 0 on success, 1 when a
-// shot cannot be written (the message goes to `err`). What the session's
-// trace stream throws passes through.
+// Runs a script's lines on `session`, one at a time up to its `end`: 0 on
+// success, 1 when a shot cannot be written (the message goes to `err`) or
+// the lines stop before the end (their source says why). What the
+// session's trace stream throws passes through.
+int RunScript(GameSession& session, const NextScriptLine& next, const ShotWriter& shot, std::ostream& err);
+// The same for lines already in memory (tests, benchmarks), all of them.
 int RunScript(GameSession& session, const std::vector<ScriptLine>& script, const ShotWriter& shot, std::ostream& err);
 
 // The host's font for a script (the Latin face only for English): nullptr
@@ -29,7 +33,9 @@ using FontOpener = std::function<std::unique_ptr<platform::Font>(platform::Scrip
 
 // `gorimon --replay SCRIPT [--trace FILE]`: 0 on success, 2 for a bad
 // script, 1 for any other failure; messages go to `err`. Shots are PNG files.
+// No output may be one of the `guarded` files (the ones the window keeps).
 int RunReplay(const std::string& scriptPath, const std::string& tracePath, std::ostream& err,
-              const FontOpener& openFont, Language language = Language::Japanese);
+              const FontOpener& openFont, Language language = Language::Japanese,
+              const std::vector<GuardedFile>& guarded = {});
 
 }  // namespace gorimon

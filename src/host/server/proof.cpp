@@ -48,7 +48,7 @@ ProofResult ProveRecording(const std::string& recording, const ProofFont& openFo
   };
   std::vector<ScriptLine> script;
   ScriptError error;
-  if (!ParseScript(read, &script, &error, kMaxRecordingLines)) {
+  if (!ParseScript(read, &script, &error, ScriptLimits{kMaxScriptBytes, kMaxRecordingLines})) {
     result.kind = ProofResult::kBadScript;
     result.line = error.lineNumber;
     result.message = error.message;

@@ -34,6 +34,7 @@ bool PageHighScore::save(int score) {
     return false;
   }
   stored_ = score;
+  if (keepBest_ && bestRecording_) keepBest_(bestRecording_());
   return true;
 }
 

@@ -27,15 +27,14 @@ class PageHighScore : public HighScoreStore {
   PageHighScore(Read read, Write write, std::ostream& warnings, Write keepBest = {});
   int load() override;
   bool save(int score) override;
-  void keepBest(std::string_view recording) override {
-    if (keepBest_) keepBest_(std::string(recording));
-  }
+  void keepBestWith(std::function<std::string()> recording) override { bestRecording_ = std::move(recording); }
   void keepLast(std::string_view) override {}  // the page keeps its best game only
 
  private:
   Read read_;
   Write write_;
   Write keepBest_;
+  std::function<std::string()> bestRecording_;
   std::ostream& warnings_;
   int stored_ = 0;  // what the storage is known to hold, no score counting as 0
   bool warned_ = false;

@@ -16,8 +16,8 @@
 #include <optional>
 #include <utility>
 #include <ostream>
-#include <streambuf>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -25,9 +25,9 @@
 #include "form/view.h"
 #include "host/live_game.h"
 #include "host/replay/replay.h"
+#include "host/view_update.h"
 #include "host/web/page_high_score.h"
 #include "host/web/page_input.h"
-#include "host/view_update.h"
 #include "platform/glyphfile/glyph_file.h"
 
 extern "C" {
@@ -37,8 +37,8 @@ void gorimon_play_cue(const char* name);
 void gorimon_set_title(const char* utf8);
 void gorimon_shot(const char* path);
 void gorimon_replay_done(int status, const char* message);
-void gorimon_trace(const char* text, int length);   // the next piece of a replay's trace
-int gorimon_script_read(char* buffer, int length);  // the next bytes of a script, 0 at its end
+void gorimon_trace(const char* text, int length);           // the next piece of a replay's trace
+int gorimon_script_read(char* buffer, int length, int at);  // a script's bytes from `at`, 0 at its end
 void gorimon_toggle_fullscreen();
 char* gorimon_storage_get(const char* key);  // malloc'd, or null
 int gorimon_storage_set(const char* key, const char* value);
@@ -61,7 +61,8 @@ class Canvas {
  public:
   void show(const platform::Surface& view, const std::vector<platform::Rect>& rects) {
     rects_.clear();
-    for (const platform::Rect& r : rects) rects_.insert(rects_.end(), {r.left, r.top, r.right - r.left, r.bottom - r.top});
+    for (const platform::Rect& r : rects)
+      rects_.insert(rects_.end(), {r.left, r.top, r.right - r.left, r.bottom - r.top});
     if (!rects.empty()) gorimon_present(view.pixels(), rects_.data(), static_cast<int>(rects.size()));
   }
 
@@ -71,10 +72,6 @@ class Canvas {
 
 constexpr const char* kHighScoreKey = "gorimon.highScore";
 constexpr const char* kBestGameKey = "gorimon.bestGame";  // the recording of the game that set it
-
-// The most script lines the page holds: a script in memory takes some 40
-// bytes a line, and the page's memory ends at 2 GB.
-constexpr size_t kMaxPageScriptLines = 10'000'000;
 
 struct Page {
   Language language = Language::Japanese;
@@ -195,16 +192,31 @@ class TraceToPage : public std::streambuf {
   char buf_[1 << 16];
 };
 
-// Parses a script the page hands over a piece at a time; false with the
-// message in `message`.
-bool ParsePageScript(std::vector<ScriptLine>* script, std::string* message) {
-  ScriptError error;
-  const ScriptSource read = [](char* buf, size_t n) -> ssize_t {
-    return gorimon_script_read(buf, static_cast<int>(std::min<size_t>(n, 1 << 20)));
+// The script the page holds (page.js keeps its bytes while it is read),
+// read from its start by each reader.
+ScriptSource PageScriptBytes() {
+  return [at = 0](char* buf, size_t n) mutable -> ssize_t {
+    const int got = gorimon_script_read(buf, static_cast<int>(std::min<size_t>(n, 1 << 20)), at);
+    at += got;
+    return got;
   };
-  if (ParseScript(read, script, &error, kMaxPageScriptLines)) return true;
-  *message = "line " + std::to_string(error.lineNumber) + ": " + error.message;
+}
+
+// Checks the whole script the page holds, as replay mode does before it
+// runs anything; false with the message in `message`.
+bool CheckPageScript(std::string* message) {
+  ScriptReader reader(PageScriptBytes(), kScriptLimits);
+  while (reader.next()) {
+  }
+  if (!reader.failed()) return true;
+  *message = "line " + std::to_string(reader.error().lineNumber) + ": " + reader.error().message;
   return false;
+}
+
+// The checked script again, a line at a time.
+NextScriptLine PageScriptLines() {
+  auto reader = std::make_shared<ScriptReader>(PageScriptBytes(), kScriptLimits);
+  return [reader]() { return reader->next(); };
 }
 
 }  // namespace
@@ -291,13 +303,13 @@ EMSCRIPTEN_KEEPALIVE const char* page_live_trace() {
   return trace.c_str();
 }
 
-// Watches a recording (its bytes come through gorimon_script_read) in place
-// of the game: null, or the message that says what is wrong with it.
+// Watches a recording (its bytes come through gorimon_script_read, and
+// page.js keeps them while it plays) in place of the game: null, or the
+// message that says what is wrong with it.
 EMSCRIPTEN_KEEPALIVE const char* page_watch() {
   using namespace gorimon;
-  std::vector<ScriptLine> script;
-  if (!ParsePageScript(&script, &lastError)) return lastError.c_str();
-  Game().watch(Now(), std::move(script));
+  if (!CheckPageScript(&lastError)) return lastError.c_str();
+  Game().watch(Now(), PageScriptLines());
   Pump();
   return nullptr;
 }
@@ -329,9 +341,8 @@ EMSCRIPTEN_KEEPALIVE const uint32_t* page_view() {
 // time. Like replay mode, it never reads or saves the high score.
 EMSCRIPTEN_KEEPALIVE void page_replay() {
   using namespace gorimon;
-  std::vector<ScriptLine> script;
   std::string message;
-  if (!ParsePageScript(&script, &message)) {
+  if (!CheckPageScript(&message)) {
     gorimon_replay_done(2, message.c_str());
     return;
   }
@@ -352,7 +363,7 @@ EMSCRIPTEN_KEEPALIVE void page_replay() {
     gorimon_shot(path.c_str());
     return true;
   };
-  int status = RunScript(session, script, shot, err);
+  int status = RunScript(session, PageScriptLines(), shot, err);
   trace.flush();
   showAll(session.view());
   gorimon_set_title(session.form().Caption.c_str());

@@ -1,18 +1,24 @@
 // The window's high score, in a small text file of its own:
-// $XDG_STATE_HOME/gorimon/high-score (~/.local/state by default).
+// $XDG_STATE_HOME/gorimon/high-score (~/.local/state by default), and beside
+// it the recordings of the last game and of the best.
 #pragma once
 
+#include <functional>
+#include <initializer_list>
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "host/high_score.h"
+#include "host/out_file.h"
 
 namespace gorimon {
 
 // The recordings kept beside the high score.
-constexpr const char* kLastGameName = "last-game.txt";
-constexpr const char* kBestGameName = "best-game.txt";
+inline constexpr const char* kLastGameName = "last-game.txt";
+inline constexpr const char* kBestGameName = "best-game.txt";
 
 class HighScoreFile : public HighScoreStore {
  public:
@@ -22,6 +28,9 @@ class HighScoreFile : public HighScoreStore {
   // Where the file lives for this user; empty when neither XDG_STATE_HOME nor
   // a home folder is known.
   static std::string DefaultPath();
+  // The files the game keeps for this user (the high score, the kept
+  // recordings), which no output of a run may overwrite.
+  static std::vector<GuardedFile> KeptFiles();
 
   // The stored score. A missing file is 0; an unreadable or broken one is 0
   // too, with a warning, and is left alone until a score above 0 replaces it.
@@ -29,24 +38,42 @@ class HighScoreFile : public HighScoreStore {
 
   // Stores `score` if it beats what the file holds now (another game may
   // have raised it meanwhile): a temporary file, flushed, then renamed over
-  // the old one, under a lock, so the file always holds the old score or the
-  // new one and two games never lower it. A failure costs only the saving:
-  // one warning, however many saves fail. True when `score` was stored.
+  // the old one, under a lock on the folder, so the file always holds the
+  // old score or the new one and two games never lower it. With
+  // keepBestWith, the recording of that game is kept in the same step,
+  // under the same lock. A failure costs only the saving: one warning,
+  // however many saves fail. True when `score` was stored.
   bool save(int score) override;
+  // What save() keeps as `name` beside a score it stores: the recording of
+  // the game that set it. So the kept best game is always the stored
+  // score's, whichever of two games at once stores last.
+  void keepBestWith(std::string name, std::function<std::string()> recording);
   // Keeps `text` in a file of this name beside the high score, replaced in
-  // one step as the score is; false, with one warning however many fail,
-  // when it cannot.
+  // one step as the score is and under the same lock; false, with one
+  // warning however many fail, when it cannot.
   bool keep(const std::string& name, std::string_view text);
-  void keepBest(std::string_view recording) override { keep(kBestGameName, recording); }
+  void keepBestWith(std::function<std::string()> recording) override {
+    keepBestWith(kBestGameName, std::move(recording));
+  }
   void keepLast(std::string_view recording) override { keep(kLastGameName, recording); }
 
  private:
   void warnOnce(const std::string& message);
+  void warnKeep(const std::string& name, const std::string& error);
 
-  std::string path_;
+  std::string path_, dir_;
   std::ostream& warnings_;
   int stored_ = 0;  // what the file is known to hold, broken counting as 0
   bool warned_ = false, keepWarned_ = false;
+  std::string bestName_;
+  std::function<std::string()> bestRecording_;
 };
+
+// An output of the live game (its recording, its trace) that is one of the
+// files the game keeps would overwrite it: true, with one line said on
+// standard error and the output files the run made removed again. Called
+// before anything is written.
+// Each output comes with the words that name it ("the trace FILE").
+bool OutputsAreKeptFiles(std::initializer_list<std::pair<OutputFile*, std::string>> outputs);
 
 }  // namespace gorimon

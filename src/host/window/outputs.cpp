@@ -1,5 +1,7 @@
 #include "host/window/outputs.h"
 
+#include "host/window/high_score_file.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -37,6 +39,8 @@ int LiveOutputs::open(const Options& options) {
     trace_.abandon();
     return 2;
   }
+  if (OutputsAreKeptFiles({{&record_, "the recording " + recordShown_}, {&trace_, "the trace " + traceShown_}}))
+    return 2;
   if (!record_.start()) return Fail("cannot write the recording " + recordShown_);
   if (!trace_.start()) return Fail("cannot write the trace " + traceShown_);
   if (trace_.isOpen()) {

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string>
+#include <utility>
 
 namespace gorimon {
 
@@ -53,8 +55,9 @@ void Restore() {
 // Saves in progress, and how the watcher waits for them.
 std::mutex gSavesMutex;
 std::condition_variable gSavesDone;
-int gSaves = 0;      // in progress
-long gFinished = 0;  // finished so far
+int gSaves = 0;                     // in progress
+long gFinished = 0;                 // finished so far
+SaveInProgress* gAtWork = nullptr;  // the ones in progress, newest first
 
 // True when no save is in progress, or one finishes within timeoutMs (the
 // next may follow at once: each gets its own time); false if none does.
@@ -136,8 +139,8 @@ void QuitSignals::watch() {
       if (left.count() <= 0) {
         if (SavesFinished(0)) _exit(0);
         if (!SavesFinished(kSaveGraceMs)) {
-          static const char kLost[] = "gorimon: the high score could not be saved in time; the stored one is kept\n";
-          [[maybe_unused]] ssize_t n = write(2, kLost, sizeof kLost - 1);
+          const std::string lost = UnfinishedSaves();
+          [[maybe_unused]] ssize_t n = write(2, lost.data(), lost.size());
           _exit(0);
         }
         deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGraceMs);
@@ -148,18 +151,39 @@ void QuitSignals::watch() {
   }
 }
 
-SaveInProgress::SaveInProgress() {
+SaveInProgress::SaveInProgress(const char* what) : what_(what) {
   std::lock_guard<std::mutex> lock(gSavesMutex);
   ++gSaves;
+  next_ = std::exchange(gAtWork, this);
 }
 
 SaveInProgress::~SaveInProgress() {
   {
     std::lock_guard<std::mutex> lock(gSavesMutex);
+    for (SaveInProgress** p = &gAtWork; *p; p = &(*p)->next_)
+      if (*p == this) {
+        *p = next_;
+        break;
+      }
     --gSaves;
     ++gFinished;
   }
   gSavesDone.notify_all();
+}
+
+void SaveInProgress::stored() {
+  std::lock_guard<std::mutex> lock(gSavesMutex);
+  stored_ = true;
+}
+
+std::string UnfinishedSaves() {
+  std::lock_guard<std::mutex> lock(gSavesMutex);
+  std::string lines;
+  for (const SaveInProgress* s = gAtWork; s; s = s->next_)
+    lines += std::string("gorimon: ") + s->what_ +
+             (s->stored_ ? " was saved, but may not be on the disk yet: the system was still writing it out\n"
+                         : " could not be saved in time; the one saved before is kept\n");
+  return lines;
 }
 
 }  // namespace gorimon

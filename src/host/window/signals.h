@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace gorimon {
@@ -51,13 +52,29 @@ class QuitSignals {
 
 // Held while something that must not be cut off is written (the high
 // score, the kept recordings): the last-resort exit after a signal waits for
-// each, up to QuitSignals::kSaveGraceMs, and says so when one is lost.
+// each, up to QuitSignals::kSaveGraceMs, and then says, for each still at
+// work, what became of it: not saved (the file holds what it held), or
+// saved but perhaps not yet on the disk.
 class SaveInProgress {
  public:
-  SaveInProgress();
+  // `what` names it in that line ("the high score"); it must last.
+  explicit SaveInProgress(const char* what);
   ~SaveInProgress();
   SaveInProgress(const SaveInProgress&) = delete;
   SaveInProgress& operator=(const SaveInProgress&) = delete;
+
+  // The new file has its name: from here on it is saved, only its flush to
+  // the disk may be still to come.
+  void stored();
+
+ private:
+  const char* what_;
+  bool stored_ = false;
+  SaveInProgress* next_ = nullptr;  // the others at work, under the saves' lock
+  friend std::string UnfinishedSaves();
 };
+
+// A line for each save at work, as the last-resort exit says them.
+std::string UnfinishedSaves();
 
 }  // namespace gorimon

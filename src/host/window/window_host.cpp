@@ -45,7 +45,7 @@ using ControllerPtr = std::unique_ptr<SDL_GameController, ControllerReleaser>;
 class WindowHost {
  public:
   WindowHost(const Options& options, platform::Font& font, platform::Font* latinFont, QuitSignals& signals,
-             LiveOutputs& outputs, std::vector<ScriptLine> watched, WindowProbe* probe)
+             LiveOutputs& outputs, NextScriptLine watched, WindowProbe* probe)
       : probe_(probe), signals_(signals), fullscreen_(options.window.fullscreen) {
     const Screen screen = MainScreen();
     if (options.window.keepHighScore && options.mode != Options::Watch)
@@ -227,9 +227,9 @@ class WindowHost {
   bool force_ = false;
 };
 
-// The recording to watch, read before any window opens: false with the
+// The recording to watch, checked before any window opens: false with the
 // message written and the status set.
-bool ReadWatched(const Options& options, std::vector<ScriptLine>* lines, int* status) {
+bool ReadWatched(const Options& options, ScriptFile* script, int* status) {
   std::string path = options.script;
   if (options.watchBest) {
     const std::string highScore = HighScoreFile::DefaultPath();
@@ -241,17 +241,15 @@ bool ReadWatched(const Options& options, std::vector<ScriptLine>* lines, int* st
       return false;
     }
   }
-  std::optional<FileId> id;
-  if (ReadScriptFile(path, lines, &id, std::cerr)) return true;
-  *status = 2;
-  return false;
+  *status = script->open(path, std::cerr, options.watchBest ? ScriptFile::Origin::kKept : ScriptFile::Origin::kNamed);
+  return *status == 0;
 }
 
 }  // namespace
 
 int RunWindow(const Options& options, WindowProbe* probe) {
   QuitSignals signals;  // first: a signal during start-up counts too
-  std::vector<ScriptLine> watched;
+  ScriptFile watched;
   int status = 0;
   if (options.mode == Options::Watch && !ReadWatched(options, &watched, &status)) return status;
   LiveOutputs outputs;
@@ -265,7 +263,9 @@ int RunWindow(const Options& options, WindowProbe* probe) {
     } catch (const platform::FontError& e) {
       throw StartupError{e.what(), true};
     }
-    return WindowHost(options, *font, latin.get(), signals, outputs, std::move(watched), probe).run();
+    return WindowHost(options, *font, latin.get(), signals, outputs,
+                      options.mode == Options::Watch ? watched.lines(std::cerr) : NextScriptLine(), probe)
+        .run();
   } catch (const StartupError& e) {
     ReportStartupError(e);
     return 1;
