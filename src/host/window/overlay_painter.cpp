@@ -93,25 +93,26 @@ OverlayPatch OverlayPainter::card(const TForm1& form) {
   platform::Surface& s = p.picture;
   int y = 10;
   text(s, kPad, y, 16, true, kYellow, c.title);
-  y += 32;
+  y += 34;
   for (const char* rule : c.rules) {
     s.fillRect({kPad, y + 6, kPad + 4, y + 10}, kYellow);  // a bullet
     text(s, kPad + 10, y, 10, false, kWhite, rule);
-    y += 19;
+    y += 21;
   }
-  y += 8;
+  y += 10;
+  constexpr int kItemRow = 44;
   for (int i = 0; i < kItemCount; ++i) {
-    const int x = kPad + (i / 4) * (kW - 2 * kPad) / 2, top = y + (i % 4) * 38;
+    const int x = kPad + (i / 4) * (kW - 2 * kPad) / 2, top = y + (i % 4) * kItemRow;
     const int picture = i + kItemPictureOffset;
     s.blit(form.Image2.canvas, {32 * picture, 0, 32 * picture + 32, 32}, {x, top, x + 32, top + 32},
            platform::Rop::Copy);
     text(s, x + 40, top, 10, true, kWhite, Trimmed(TextUtf8(kTextItemNames + i, language_)));
     text(s, x + 40, top + 17, 9, false, kGrey, c.itemGlosses[static_cast<size_t>(i)]);
   }
-  y += 4 * 38 + 10;
+  y += 4 * kItemRow + 6;
   for (const char* keys : c.windowKeys) {
     text(s, kPad, y, 9, false, kWhite, keys);
-    y += 17;
+    y += 19;
   }
   text(s, kPad, kH - 26, 9, true, kYellow, c.windowClose);
   return p;

@@ -309,14 +309,14 @@ int RunWindow(const Options& options, WindowProbe* probe) {
   if (options.mode == Options::Watch && !ReadWatched(options, &watched, &status)) return status;
   LiveOutputs outputs;
   if ((status = outputs.open(options)) != 0) return status;
-  // The settings kept, and what the command line says over them.
-  SettingsFile settingsFile(SettingsFile::DefaultPath(), std::cerr);
-  Settings settings = settingsFile.load();
-  if (options.given.language) settings.language = options.language;
-  if (options.given.scale) settings.scale = options.window.scale;
-  if (options.given.fullscreen) settings.fullscreen = true;
   try {
     SdlVideo video;
+    // The settings kept, and what the command line says over them.
+    SettingsFile settingsFile(SettingsFile::DefaultPath(), std::cerr);
+    Settings settings = settingsFile.load();
+    if (options.given.language) settings.language = options.language;
+    if (options.given.scale) settings.scale = options.window.scale;
+    if (options.given.fullscreen) settings.fullscreen = true;
     std::unique_ptr<platform::Font> font, latin;
     try {
       font = platform::OpenSystemFont();
