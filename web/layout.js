@@ -34,7 +34,8 @@
   // The pad: three arrows across and 2 pixels between, each at least 48.
   const PAD_MIN = 3 * 48 + 2 * 2, PAD_TABLET = 184, PAD_MAX = 200;
   const BUTTON_W_MAX = 180, BUTTON_H_MIN = 48, BUTTON_H_MAX = 64;
-  const ROW_MIN = Math.max(PAD_MIN + 2 * GAP, 3 * BUTTON_H_MIN + 4 * GAP);
+  // A tablet (whose shorter side has 600 pixels or more) gets a tablet's pad.
+  const padWanted = (vw, vh) => (Math.min(vw, vh) >= 600 ? PAD_TABLET : PAD_MIN);
   const HINT_MIN = 24;  // the hint's line needs this much height
   const root = document.documentElement;
 
@@ -75,7 +76,7 @@
     // Beside: the pad on the left, the buttons on the right under the
     // corner. A tablet's columns are wide enough for a tablet's pad.
     const side = (() => {
-      const column = Math.max((vh >= 600 ? PAD_TABLET : PAD_MIN) + 2 * GAP, CORNER_W);
+      const column = Math.max(padWanted(vw, vh) + 2 * GAP, CORNER_W);
       const picture = placePicture({ x: column, y: 0, w: Math.max(0, vw - 2 * column), h: vh }, vw, ratio, true, false);
       const left = picture.x, right = vw - picture.x - picture.w;
       const pad = Math.max(0, Math.min(left - 2 * GAP, vh - 2 * GAP, PAD_MAX));
@@ -90,17 +91,18 @@
     })();
     // Below: the picture at the top, the pad and the buttons under it.
     const under = (() => {
-      const picture = placePicture({ x: 0, y: 0, w: vw, h: Math.max(0, vh - ROW_MIN) }, vw, ratio, true, true);
+      const row = Math.max(padWanted(vw, vh) + 2 * GAP, 3 * BUTTON_H_MIN + 4 * GAP);
+      const picture = placePicture({ x: 0, y: 0, w: vw, h: Math.max(0, vh - row) }, vw, ratio, true, true);
       const top = picture.y + picture.h, room = vh - top;
       const pad = Math.max(0, Math.min(room - 2 * GAP, vw / 2 - 3 * GAP, PAD_MAX));
       const bw = Math.max(0, Math.min(vw / 2 - 3 * GAP, BUTTON_W_MAX));
       const bh = Math.max(0, Math.min(BUTTON_H_MAX, (room - 4 * GAP) / 3));
       const padBox = { x: 2 * GAP, y: top + (room - pad) / 2, w: pad, h: pad };
       const keys = { x: vw - 2 * GAP - bw, y: top + (room - 3 * bh - 2 * GAP) / 2, w: bw, h: 3 * bh + 2 * GAP };
-      return {
-        picture, layout: 'below', pad: padBox, keys,
-        hint: { x: GAP, y: top, w: vw - 2 * GAP, h: Math.max(0, Math.min(padBox.y, keys.y) - top) },  // between
-      };
+      // The hint above them, or between them when that leaves more room.
+      const above = { x: GAP, y: top, w: vw - 2 * GAP, h: Math.max(0, Math.min(padBox.y, keys.y) - top) };
+      const between = { x: padBox.x + pad + GAP, y: top, w: Math.max(0, keys.x - padBox.x - pad - 2 * GAP), h: room };
+      return { picture, layout: 'below', pad: padBox, keys, hint: Math.min(above.w, 4 * above.h) >= Math.min(between.w, 4 * between.h) ? above : between };
     })();
     const area = (l) => l.picture.w * l.picture.h;
     const chosen = area(side) > area(under) || (area(side) === area(under) && vw > vh) ? side : under;

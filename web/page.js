@@ -679,7 +679,6 @@
     const button = (name) => watching.querySelector('[data-do="' + name + '"]');
     for (const b of watching.querySelectorAll('[data-speed]')) {
       const n = Number(b.dataset.speed);
-      b.setAttribute('aria-label', words.speed(n));
       b.title = words.speed(n);
       b.addEventListener('click', () => module._page_command(COMMAND['speed' + n]));
     }
