@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bot.h"
+#include "host/live_texts.h"
 #include "support.h"
 
 namespace gorimon {
@@ -499,6 +500,28 @@ TEST(LiveGame, SoundKeysAndTheirNote) {
   EXPECT_EQ(game.nextDue(), 5500);
   game.advance(5500);
   EXPECT_EQ(game.nextDue(), std::nullopt);
+}
+
+// The window draws the host's words through the game's code page: every
+// Japanese one has its characters there, every English one is ASCII (the
+// Latin face's).
+TEST(LiveTexts, TheWindowCanDrawEveryWord) {
+  for (int l = 0; l < kLanguageCount; ++l) {
+    const Language language = static_cast<Language>(l);
+    std::vector<const char*> words = {kWatchWords[l].watching, kWatchWords[l].paused, kWatchWords[l].ended,
+                                      kWatchWords[l].speedMark, kWatchWords[l].windowKeys, kWatchWords[l].windowEndKeys,
+                                      kSoundWords[l].volume, kSoundWords[l].off, kHowToPlay[l].title,
+                                      kHowToPlay[l].windowClose};
+    for (const char* r : kHowToPlay[l].rules) words.push_back(r);
+    for (const char* g : kHowToPlay[l].itemGlosses) words.push_back(g);
+    for (const char* k : kHowToPlay[l].windowKeys) words.push_back(k);
+    for (const char* w : words) {
+      EXPECT_NO_THROW(SharedFont().encode(w)) << w;
+      if (language == Language::English) {
+        EXPECT_TRUE(InLatinFace(language, w)) << w;
+      }
+    }
+  }
 }
 
 }  // namespace

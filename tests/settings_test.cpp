@@ -4,11 +4,22 @@
 #include "host/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
+
+#include "host/window/settings_file.h"
+#include "support.h"
 
 namespace gorimon {
 namespace {
+
+long Lines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
 
 Settings Read(const std::string& text, std::string* warning = nullptr) {
   std::string w;
@@ -130,6 +141,63 @@ TEST(SoundLevel, StepsAndMute) {
   }
   EXPECT_EQ((SoundLevel{true, 80}.heard()), 0);
   EXPECT_EQ((SoundLevel{false, 80}.heard()), 80);
+}
+
+// The window's file: where it lives, read over the defaults, written whole
+// in one step, and what goes wrong said once.
+TEST(SettingsFile, ReadWriteAndFaults) {
+  char dir[] = "/tmp/gorimon-settings-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/config/gorimon/settings.ini";
+  std::ostringstream said;
+  SettingsFile file(path, said);
+  EXPECT_EQ(file.load(), Settings()) << "no file: the defaults";
+  Settings s;
+  file.save(s);
+  EXPECT_NE(access(path.c_str(), F_OK), 0) << "nothing to keep, nothing written";
+  s.sound = {true, 70};
+  file.save(s);
+  EXPECT_EQ(test::Slurp(path), WriteSettings(s)) << "the folders made, the file written";
+  std::ofstream(path, std::ios::app) << "volume = loud\n";
+  SettingsFile again(path, said);
+  EXPECT_EQ(again.load().sound, (SoundLevel{true, 70})) << "a bad value counts for nothing";
+  EXPECT_NE(said.str().find(path + ": line "), std::string::npos) << said.str();
+  EXPECT_EQ(Lines(said.str()), 1) << said.str();
+  s.sound.volume = 40;
+  again.save(s);
+  EXPECT_EQ(Read(test::Slurp(path)).sound, (SoundLevel{true, 40}));
+  EXPECT_NE(test::Slurp(path).find("volume = 40\n"), std::string::npos) << "the bad line, rewritten";
+  // A folder in its place: one warning reading, one however many saves fail.
+  said.str("");
+  const std::string blocked = std::string(dir) + "/blocked/settings.ini";
+  ASSERT_EQ(mkdir((std::string(dir) + "/blocked").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(blocked.c_str(), 0700), 0);
+  SettingsFile bad(blocked, said);
+  EXPECT_EQ(bad.load(), Settings());
+  s.scale = 3;
+  bad.save(s);
+  s.scale = 4;
+  bad.save(s);
+  EXPECT_EQ(Lines(said.str()), 2) << said.str();
+  EXPECT_NE(said.str().find("is not a file"), std::string::npos) << said.str();
+  EXPECT_NE(said.str().find("cannot keep the settings"), std::string::npos) << said.str();
+  std::system(("rm -rf " + std::string(dir)).c_str());
+}
+
+TEST(SettingsFile, WhereItLives) {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const std::string saved = config ? config : "";
+  setenv("XDG_CONFIG_HOME", "/x/config", 1);
+  EXPECT_EQ(SettingsFile::DefaultPath(), "/x/config/gorimon/settings.ini");
+  setenv("XDG_CONFIG_HOME", "relative", 1);  // invalid: ignored
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') {
+    EXPECT_EQ(SettingsFile::DefaultPath(), std::string(home) + "/.config/gorimon/settings.ini");
+  }
+  if (config)
+    setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace

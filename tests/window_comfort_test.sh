@@ -2,8 +2,8 @@
 # The real executable in a real X server (Xvfb): what a player finds around
 # the game.
 #   window_comfort_test.sh GAME sound   M silences the cues (SDL's disk audio as the sound card), the
-#                                       setting lasts into the next run; Ctrl+Q after points exits 0
-#                                       with the score saved
+#                                       setting lasts into the next run, as do - + and F11, unless
+#                                       --no-save; Ctrl+Q after points exits 0 with the score saved
 #   window_comfort_test.sh GAME watch   watching at 8 times ends on the replay's picture; "next game"
 #                                       lands on the first game's start; Enter after the end plays
 # It waits for what the live trace, the files or the screen show, never for
@@ -124,9 +124,19 @@ case $mode in
     until_true "grep -qx 'muted = no' $settings && grep -qx 'volume = 100' $settings"
     xdotool key minus minus
     until_true "grep -qx 'volume = 80' $settings"
+    xdotool key F11  # fullscreen, kept too
+    until_true "grep -qx 'fullscreen = yes' $settings"
     xdotool key ctrl+q
     ends
     [ "$status" = 0 ] || no "Ctrl+Q: exit status $status: $(cat game.err)"
+    # 3. --no-save reads the settings and writes none (the keys are taken
+    # in order: by Ctrl+Q, M and F11 have been).
+    cp "$settings" kept.ini
+    start --no-save || exit 1
+    xdotool key m F11 ctrl+q
+    ends
+    [ "$status" = 0 ] || no "--no-save: exit status $status: $(cat game.err)"
+    cmp -s kept.ini "$settings" || no "--no-save wrote the settings: $(diff kept.ini "$settings")"
     ;;
   watch)
     # A day's start, its last picture shot by replay mode.
