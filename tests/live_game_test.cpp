@@ -259,7 +259,6 @@ TEST(LiveGame, KeepsTheBestGameAsItEndsAndTheLastAtTheEnd) {
   EXPECT_EQ(live.store.saves, 1);
 }
 
-
 // The state the game is in now, as a trace line's state.
 std::string StateNow(LiveGame& game) {
   TraceFormatter formatter;
@@ -278,8 +277,8 @@ std::vector<std::string> Lines(const std::string& text) {
 // Watches `script` to its end, the host stepping real time by `step` ms
 // and switching speeds at the given times; returns the real time it ended
 // at, and counts the handlers run.
-int64_t WatchToEnd(Live& live, const std::string& script, std::vector<std::pair<int64_t, LiveCommand>> speeds,
-                   int step, int* handlers) {
+int64_t WatchToEnd(Live& live, const std::string& script, std::vector<std::pair<int64_t, LiveCommand>> speeds, int step,
+                   int* handlers) {
   *handlers = 0;
   live.game.afterHandler = [&](const char*) { ++*handlers; };
   int64_t real = 777;
@@ -290,7 +289,8 @@ int64_t WatchToEnd(Live& live, const std::string& script, std::vector<std::pair<
       EXPECT_TRUE(live.game.command(real, speeds[next++].second));
     }
     const std::optional<int64_t> due = live.game.nextDue();
-    real = std::max(real + 1, std::min(real + step, due.value_or(real + step)));  // a host wakes when something is due, or before
+    real = std::max(real + 1,
+                    std::min(real + step, due.value_or(real + step)));  // a host wakes when something is due, or before
     live.game.advance(real);
   }
   return real - 777;
@@ -438,7 +438,8 @@ TEST(LiveGame, TheCardPausesThePlayersGame) {
   std::string verbs;  // the card's Enter is nowhere, its Esc is the game's
   for (const ScriptLine& line : Parse(live.store.last)) verbs += std::to_string(line.verb) + " ";
   const auto v = [](ScriptLine::Verb verb) { return std::to_string(verb) + " "; };
-  EXPECT_EQ(verbs, v(ScriptLine::Key) + v(ScriptLine::Down) + v(ScriptLine::Key) + v(ScriptLine::Key) + v(ScriptLine::End))
+  EXPECT_EQ(verbs,
+            v(ScriptLine::Key) + v(ScriptLine::Down) + v(ScriptLine::Key) + v(ScriptLine::Key) + v(ScriptLine::End))
       << live.store.last;
   EXPECT_EQ(live.store.last.find(" key Enter\n"), live.store.last.rfind(" key Enter\n")) << live.store.last;
   EXPECT_NE(live.store.last.find(" key Esc\n"), live.store.last.rfind(" key Esc\n")) << live.store.last;
@@ -465,8 +466,9 @@ TEST(LiveGame, TwoNamesForOneKey) {
   live.game.hold(95, platform::kVkUp, true, 0);
   EXPECT_TRUE(keys.held(platform::kVkUp));
   live.game.finish();
-  EXPECT_NE(live.store.last.find("\n10 down Up\n60 up Up\n70 down Up\n80 focus off\n80 up Up\n90 focus on\n95 down Up\n"),
-            std::string::npos)
+  EXPECT_NE(
+      live.store.last.find("\n10 down Up\n60 up Up\n70 down Up\n80 focus off\n80 up Up\n90 focus on\n95 down Up\n"),
+      std::string::npos)
       << live.store.last;
 }
 
@@ -476,7 +478,8 @@ TEST(LiveGame, TwoNamesForOneKey) {
 TEST(LiveGame, SoundKeysAndTheirNote) {
   RecordingSound sound;
   MemoryStore store;
-  LiveGame game{LiveSetup{SharedFont(), nullptr, sound, Language::English, 1024, 768, &store, nullptr, "a test", {true, 40}}};
+  LiveGame game{
+      LiveSetup{SharedFont(), nullptr, sound, Language::English, 1024, 768, &store, nullptr, "a test", {true, 40}}};
   std::vector<SoundLevel> heard;
   game.onSound = [&](SoundLevel l) { heard.push_back(l); };
   game.play(0);
@@ -508,9 +511,9 @@ TEST(LiveGame, SoundKeysAndTheirNote) {
 TEST(LiveTexts, TheWindowCanDrawEveryWord) {
   for (int l = 0; l < kLanguageCount; ++l) {
     const Language language = static_cast<Language>(l);
-    std::vector<const char*> words = {kWatchWords[l].watching, kWatchWords[l].paused, kWatchWords[l].ended,
+    std::vector<const char*> words = {kWatchWords[l].watching,  kWatchWords[l].paused,     kWatchWords[l].ended,
                                       kWatchWords[l].speedMark, kWatchWords[l].windowKeys, kWatchWords[l].windowEndKeys,
-                                      kSoundWords[l].volume, kSoundWords[l].off, kHowToPlay[l].title,
+                                      kSoundWords[l].volume,    kSoundWords[l].off,        kHowToPlay[l].title,
                                       kHowToPlay[l].windowClose};
     for (const char* r : kHowToPlay[l].rules) words.push_back(r);
     for (const char* g : kHowToPlay[l].itemGlosses) words.push_back(g);

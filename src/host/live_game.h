@@ -78,10 +78,10 @@ struct LiveSetup {
 struct LiveOverlay {
   enum Watch { kNone, kWatching, kPaused, kEnded } watch = kNone;
   int speed = 1;
-  std::string badge;          // the watching's state and speed, in the game's language; empty when not watching
-  std::string note;           // a note for a moment (the sound's new level), or empty
-  bool card = false;          // the how-to-play card is up
-  bool menuWaiting = false;   // the player's game waits at a menu for Enter
+  std::string badge;         // the watching's state and speed, in the game's language; empty when not watching
+  std::string note;          // a note for a moment (the sound's new level), or empty
+  bool card = false;         // the how-to-play card is up
+  bool menuWaiting = false;  // the player's game waits at a menu for Enter
   bool operator==(const LiveOverlay&) const = default;
 };
 

@@ -3,10 +3,10 @@
 namespace gorimon {
 
 const WatchWords kWatchWords[kLanguageCount] = {
-    {"録画を再生中", "再生を一時停止中", "再生が終わりました", "×",
-     "1-4: 速さ  N: 次のゲームへ  Esc: 一時停止", "Enter: 自分で遊ぶ  Esc: 終わる", "Enter かタップで自分で遊ぶ"},
-    {"Watching a recording", "Watching: paused", "The recording has ended", "x",
-     "1-4: speed  N: next game  Esc: pause", "Enter: play  Esc: quit", "Enter or a tap: play"},
+    {"録画を再生中", "再生を一時停止中", "再生が終わりました", "×", "1-4: 速さ  N: 次のゲームへ  Esc: 一時停止",
+     "Enter: 自分で遊ぶ  Esc: 終わる", "Enter かタップで自分で遊ぶ"},
+    {"Watching a recording", "Watching: paused", "The recording has ended", "x", "1-4: speed  N: next game  Esc: pause",
+     "Enter: play  Esc: quit", "Enter or a tap: play"},
 };
 
 const SoundWords kSoundWords[kLanguageCount] = {

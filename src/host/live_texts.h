@@ -19,8 +19,8 @@ struct WatchWords {
   const char* watching;
   const char* paused;
   const char* ended;
-  const char* speedMark;   // before the speed in Japanese ("×2"), after it in English ("2x")
-  const char* windowKeys;  // the window's keys while a recording plays
+  const char* speedMark;      // before the speed in Japanese ("×2"), after it in English ("2x")
+  const char* windowKeys;     // the window's keys while a recording plays
   const char* windowEndKeys;  // and once it has ended
   const char* pageEndKeys;
 };

@@ -158,7 +158,8 @@ Settings ReadSettings(std::string_view text, std::string* warning) {
   return s;
 }
 
-std::string WriteSettings(const Settings& settings, std::string_view old, std::initializer_list<std::string_view> keys) {
+std::string WriteSettings(const Settings& settings, std::string_view old,
+                          std::initializer_list<std::string_view> keys) {
   auto wanted = [&](std::string_view name) {
     return keys.size() == 0 || std::find(keys.begin(), keys.end(), name) != keys.end();
   };

@@ -71,7 +71,9 @@ OverlayPatch OverlayPainter::badge(const LiveOverlay& o) {
   const int lineH = 18;
   const int wide = std::max(width(10, true, o.badge), width(9, false, keys)) + 14;
   OverlayPatch p{Box(wide, 2 * lineH + 8, kBoxBackground), kEdge, kEdge};
-  const platform::Colour c = o.watch == LiveOverlay::kEnded ? kGreen : o.watch == LiveOverlay::kPaused ? kYellow : kWhite;
+  const platform::Colour c = o.watch == LiveOverlay::kEnded    ? kGreen
+                             : o.watch == LiveOverlay::kPaused ? kYellow
+                                                               : kWhite;
   text(p.picture, 7, 4, 10, true, c, o.badge);
   text(p.picture, 7, 4 + lineH, 9, false, kGrey, keys);
   return p;

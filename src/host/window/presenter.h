@@ -39,7 +39,7 @@ class Presenter {
   int targetW_ = 0, targetH_ = 0;
   ViewUpdate view_;
   platform::Surface shown_{kViewWidth, kViewHeight};  // the view with the patches over it
-  std::vector<platform::Rect> patchBoxes_;             // where the last patches were
+  std::vector<platform::Rect> patchBoxes_;            // where the last patches were
   std::vector<platform::Rect> dirty_;
   std::vector<Uint32> line_;
   int frames_ = 0;

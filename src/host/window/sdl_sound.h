@@ -66,8 +66,8 @@ class SdlSound : public Sound {
   std::vector<std::string> folders_;
   std::vector<Uint8> alert_;
   std::map<std::string, std::vector<Uint8>> cache_;  // the cue thread's own
-  std::vector<Uint8> scaled_;                         // a cue made quieter, the cue thread's own
-  int volume_ = SDL_MIX_MAXVOLUME;                    // SDL's scale
+  std::vector<Uint8> scaled_;                        // a cue made quieter, the cue thread's own
+  int volume_ = SDL_MIX_MAXVOLUME;                   // SDL's scale
   std::function<void()> silent_;
   std::mutex mutex_;
   std::condition_variable wake_, settled_, opened_;
