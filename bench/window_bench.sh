@@ -16,6 +16,7 @@ xvfb=
 trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
 cd "$work"
 export XDG_STATE_HOME=$work  # the high score goes here, not into anyone's home
+export XDG_CONFIG_HOME=$work  # and the settings
 # -noreset: a desktop's X server keeps running among its other clients, but
 # an Xvfb whose last client leaves starts itself over (keymaps compiled
 # again, some 40 ms), and the next game to start would wait for that.

@@ -156,7 +156,7 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display"
 xvfb=$!
 for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 if [ -s "$work/display" ]; then
-  (cd "$work" && DISPLAY=":$(head -1 display)" SDL_AUDIODRIVER=dummy XDG_STATE_HOME="$work/state" \
+  (cd "$work" && DISPLAY=":$(head -1 display)" SDL_AUDIODRIVER=dummy XDG_STATE_HOME="$work/state" XDG_CONFIG_HOME="$work/config" \
     exec strace -f -qq -e trace=%%stat,access,faccessat,faccessat2 -o "$work/lookups" "$exe" --no-save 2>"$work/game.err") &
   traced=$!
   found='"(/usr|'"$root"'/usr/games/\.\.)/share/gorimon/6\.wav".* = 0$'

@@ -32,6 +32,14 @@ TEST(PageInput, KeysByCode) {
     EXPECT_EQ(gorimon::PageVirtualKey(c.code), c.vk) << c.code;
     EXPECT_EQ(gorimon::PageTypedChar(c.code), c.typed) << c.code;
   }
+  // W A S D walk as the arrows, by position, under another name.
+  for (auto [code, vk] : {std::pair{"KeyW", platform::kVkUp}, {"KeyA", platform::kVkLeft}, {"KeyS", platform::kVkDown},
+                          {"KeyD", platform::kVkRight}}) {
+    EXPECT_EQ(gorimon::PageHeldKey(code).vk, vk) << code;
+    EXPECT_EQ(gorimon::PageHeldKey(code).alias, 1) << code;
+  }
+  EXPECT_EQ(gorimon::PageHeldKey("ArrowUp").alias, 0);
+  EXPECT_EQ(gorimon::PageHeldKey("KeyQ").vk, -1);
   EXPECT_TRUE(gorimon::PageFullscreenToggle("F11", false));
   EXPECT_TRUE(gorimon::PageFullscreenToggle("Enter", true));
   EXPECT_FALSE(gorimon::PageFullscreenToggle("Enter", false));
@@ -75,4 +83,32 @@ TEST(Pad, ArrowsFromDpadAndStick) {
     EXPECT_FALSE(keys.held(platform::kVkLeft) || keys.held(platform::kVkRight) || keys.held(platform::kVkUp) ||
                  keys.held(platform::kVkDown));
   }
+}
+
+TEST(PageInput, ThePagesOwnKeys) {
+  using gorimon::LiveCommand;
+  struct Case {
+    const char* code;
+    const char* key;
+    bool modified;
+    std::optional<LiveCommand> c;
+  } cases[] = {
+      {"F1", "F1", false, LiveCommand::Help},
+      {"KeyM", "m", false, LiveCommand::ToggleMute},
+      {"Semicolon", "m", false, LiveCommand::ToggleMute},  // where a French keyboard has its M
+      {"Minus", "-", false, LiveCommand::Quieter},
+      {"Equal", "+", false, LiveCommand::Louder},
+      {"Equal", "=", false, LiveCommand::Louder},
+      {"NumpadAdd", "+", false, LiveCommand::Louder},
+      {"NumpadSubtract", "-", false, LiveCommand::Quieter},
+      {"Minus", "-", true, std::nullopt},  // Ctrl and -: the browser zooms out
+      {"Digit1", "1", false, LiveCommand::Speed1},
+      {"Digit4", "4", false, LiveCommand::Speed8},
+      {"Digit1", "&", false, LiveCommand::Speed1},  // by position
+      {"BracketRight", "]", false, LiveCommand::Faster},
+      {"KeyN", "n", false, LiveCommand::NextGame},
+      {"KeyW", "w", false, std::nullopt},
+      {"Tab", "Tab", false, std::nullopt},  // the page's focus goes round with it
+  };
+  for (const Case& c : cases) EXPECT_EQ(gorimon::PageCommand(c.code, c.key, c.modified), c.c) << c.code << " " << c.key;
 }

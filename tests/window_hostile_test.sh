@@ -31,6 +31,7 @@ fi
 # A sound device that is always there, so that standard error holds only
 # what a case is about.
 export SDL_AUDIODRIVER=dummy
+export XDG_CONFIG_HOME="$work/config"  # no player's settings
 
 fail=0
 no() {

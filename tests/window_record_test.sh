@@ -38,6 +38,7 @@ trap cleanup EXIT
 cd "$work"
 . "$(dirname "$0")/window_lib.sh"
 export XDG_STATE_HOME="$work/state"  # never the player's own high score
+export XDG_CONFIG_HOME="$work/config"  # nor their settings
 export SDL_AUDIODRIVER=dummy         # a sound device that is always there
 
 fail=0
@@ -333,7 +334,9 @@ case $mode in
       sleep 0.2
     done
     /usr/bin/import -window "$wid" got.png  # the window's own picture, frame or not
-    diff=$(/usr/bin/compare -metric AE got.png want.png null: 2>&1 || true)
+    # But for the corner where the window says it is watching.
+    for f in got want; do /usr/bin/convert $f.png -fill black -draw 'rectangle 0,0 319,55' $f-masked.png; done
+    diff=$(/usr/bin/compare -metric AE got-masked.png want-masked.png null: 2>&1 || true)
     [ "$diff" = 0 ] || no "the watched game ends on another picture ($diff pixels differ)"
     "$tools/x11_close" "$wid"
     ends

@@ -86,6 +86,7 @@ xvfb=
 trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
 cd "$work"
 export XDG_STATE_HOME="$work/state"  # never the player's own high score
+export XDG_CONFIG_HOME="$work/config"  # nor their settings
 screen=1024x768x24
 [ "$mode" = scale2 ] && screen=1600x1200x24
 start_x "$screen"

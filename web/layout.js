@@ -1,8 +1,13 @@
 // Where everything goes on the screen, decided before the page is first laid
 // out (this script runs in <head>), so nothing ever shifts: the picture, the
-// language and fullscreen buttons in the top right corner, and on a touch
-// screen the direction pad and the ENTER / SPACE / ESC buttons (web/touch.js).
-// Positions reach style.css as custom properties on <html>.
+// corner's buttons (recordings, how to play, sound, language, fullscreen) in
+// the top right, and on a touch screen the direction pad and the ENTER /
+// SPACE / ESC buttons (web/touch.js), and room for a line of hints beside
+// them. Positions reach style.css as custom properties on <html>.
+//
+// On a touch screen every control is at least 48 x 48 CSS pixels (the
+// corner's buttons in two rows, each arrow of the pad), and a tablet's pad
+// is no smaller than a phone's.
 //
 // The picture: a whole factor of device pixels as long as that shows it at
 // least at its own size (640 x 480 CSS pixels), as on a desktop; smaller than
@@ -16,14 +21,22 @@
 
 (function () {
   const W = 640, H = 480;
-  const EDGE = 4;                     // the corner buttons' margin
-  const BAR_W = 136, BAR_H = 32;      // recordings (32) + 4 + language (64) + 4 + fullscreen (32)
-  const CORNER_W = BAR_W + 2 * EDGE, CORNER_H = BAR_H + 2 * EDGE;
+  const EDGE = 4;  // the corner buttons' margin
+  // The corner's buttons: in a row of 32 pixels at a desk (recordings 96,
+  // help, sound 32, language 64, fullscreen 32, 4 apart); for fingers in two
+  // rows of 48 (recordings and help; sound, language and fullscreen).
+  const BAR = { desk: { w: 96 + 32 + 32 + 64 + 32 + 4 * 4, h: 32 }, touch: { w: 3 * 48 + 2 * 4, h: 2 * 48 + 4 } };
+  const cornerOf = (touch) => {
+    const bar = touch ? BAR.touch : BAR.desk;
+    return { w: bar.w + 2 * EDGE, h: bar.h + 2 * EDGE };
+  };
   const GAP = 8;
-  const PAD_MIN = 120, PAD_MAX = 200;
-  const BUTTON_W_MAX = 180, BUTTON_H_MIN = 44, BUTTON_H_MAX = 64;
-  const COLUMN_MIN = Math.max(PAD_MIN + 2 * GAP, CORNER_W);
-  const ROW_MIN = Math.max(PAD_MIN + 2 * GAP, 3 * BUTTON_H_MIN + 4 * GAP);
+  // The pad: three arrows across and 2 pixels between, each at least 48.
+  const PAD_MIN = 3 * 48 + 2 * 2, PAD_TABLET = 184, PAD_MAX = 200;
+  const BUTTON_W_MAX = 180, BUTTON_H_MIN = 48, BUTTON_H_MAX = 64;
+  // A tablet (whose shorter side has 600 pixels or more) gets a tablet's pad.
+  const padWanted = (vw, vh) => (Math.min(vw, vh) >= 600 ? PAD_TABLET : PAD_MIN);
+  const HINT_MIN = 24;  // the hint's line needs this much height
   const root = document.documentElement;
 
   // The picture's size in CSS pixels in a space of w x h CSS pixels.
@@ -40,6 +53,7 @@
   // at the area's top (`top`), clear of the corner buttons: moved down or
   // left into the free space if it can be, made smaller if it must.
   function placePicture(area, vw, ratio, touch, top) {
+    const { w: CORNER_W, h: CORNER_H } = cornerOf(touch);
     const corner = { x: vw - CORNER_W, y: 0, w: CORNER_W, h: CORNER_H };
     const at = (a) => {
       const s = pictureSize(a.w, a.h, ratio, touch);
@@ -58,31 +72,37 @@
   // CSS pixel, with or without the touch controls.
   function place(vw, vh, ratio, touch) {
     if (!touch) return { picture: placePicture({ x: 0, y: 0, w: vw, h: vh }, vw, ratio, false, false), controls: null };
-    // Beside: the pad on the left, the buttons on the right under the corner.
+    const { w: CORNER_W, h: CORNER_H } = cornerOf(true);
+    // Beside: the pad on the left, the buttons on the right under the
+    // corner. A tablet's columns are wide enough for a tablet's pad.
     const side = (() => {
-      const picture = placePicture({ x: COLUMN_MIN, y: 0, w: Math.max(0, vw - 2 * COLUMN_MIN), h: vh }, vw, ratio, true, false);
+      const column = Math.max(padWanted(vw, vh) + 2 * GAP, CORNER_W);
+      const picture = placePicture({ x: column, y: 0, w: Math.max(0, vw - 2 * column), h: vh }, vw, ratio, true, false);
       const left = picture.x, right = vw - picture.x - picture.w;
       const pad = Math.max(0, Math.min(left - 2 * GAP, vh - 2 * GAP, PAD_MAX));
       const bw = Math.max(0, Math.min(right - 2 * GAP, BUTTON_W_MAX));
       const bh = Math.max(0, Math.min(BUTTON_H_MAX, (vh - CORNER_H - 4 * GAP) / 3));
+      const padBox = { x: (left - pad) / 2, y: (vh - pad) / 2, w: pad, h: pad };
       return {
-        picture, layout: 'beside',
-        pad: { x: (left - pad) / 2, y: (vh - pad) / 2, w: pad, h: pad },
+        picture, layout: 'beside', pad: padBox,
         keys: { x: vw - right / 2 - bw / 2, y: CORNER_H + (vh - CORNER_H - 3 * bh - 2 * GAP) / 2, w: bw, h: 3 * bh + 2 * GAP },
+        hint: { x: GAP, y: GAP, w: Math.max(0, left - 2 * GAP), h: Math.max(0, padBox.y - 2 * GAP) },  // above the pad
       };
     })();
     // Below: the picture at the top, the pad and the buttons under it.
     const under = (() => {
-      const picture = placePicture({ x: 0, y: 0, w: vw, h: Math.max(0, vh - ROW_MIN) }, vw, ratio, true, true);
+      const row = Math.max(padWanted(vw, vh) + 2 * GAP, 3 * BUTTON_H_MIN + 4 * GAP);
+      const picture = placePicture({ x: 0, y: 0, w: vw, h: Math.max(0, vh - row) }, vw, ratio, true, true);
       const top = picture.y + picture.h, room = vh - top;
       const pad = Math.max(0, Math.min(room - 2 * GAP, vw / 2 - 3 * GAP, PAD_MAX));
       const bw = Math.max(0, Math.min(vw / 2 - 3 * GAP, BUTTON_W_MAX));
       const bh = Math.max(0, Math.min(BUTTON_H_MAX, (room - 4 * GAP) / 3));
-      return {
-        picture, layout: 'below',
-        pad: { x: 2 * GAP, y: top + (room - pad) / 2, w: pad, h: pad },
-        keys: { x: vw - 2 * GAP - bw, y: top + (room - 3 * bh - 2 * GAP) / 2, w: bw, h: 3 * bh + 2 * GAP },
-      };
+      const padBox = { x: 2 * GAP, y: top + (room - pad) / 2, w: pad, h: pad };
+      const keys = { x: vw - 2 * GAP - bw, y: top + (room - 3 * bh - 2 * GAP) / 2, w: bw, h: 3 * bh + 2 * GAP };
+      // The hint above them, or between them when that leaves more room.
+      const above = { x: GAP, y: top, w: vw - 2 * GAP, h: Math.max(0, Math.min(padBox.y, keys.y) - top) };
+      const between = { x: padBox.x + pad + GAP, y: top, w: Math.max(0, keys.x - padBox.x - pad - 2 * GAP), h: room };
+      return { picture, layout: 'below', pad: padBox, keys, hint: Math.min(above.w, 4 * above.h) >= Math.min(between.w, 4 * between.h) ? above : between };
     })();
     const area = (l) => l.picture.w * l.picture.h;
     const chosen = area(side) > area(under) || (area(side) === area(under) && vw > vh) ? side : under;
@@ -103,9 +123,12 @@
     if (boxes.controls) {
       set('pad', boxes.controls.pad);
       set('keys', boxes.controls.keys);
+      set('hint', boxes.controls.hint);
       root.dataset.controls = boxes.controls.layout;
+      root.classList.toggle('hint-room', boxes.controls.hint.h >= HINT_MIN && boxes.controls.hint.w >= 4 * HINT_MIN);
     } else {
       delete root.dataset.controls;
+      root.classList.remove('hint-room');
     }
   }
 

@@ -18,6 +18,15 @@
 // page host's); the button beside the language saves it as a file, watches
 // one (chosen, or dropped on the page) or the best game the browser kept.
 //
+// Around the game, in the corner: the recordings, how to play (the card of
+// rules over the paused game), the sound (off, and its volume) and the
+// language. While a recording plays, a badge over the picture's corner says
+// what it is doing, with its speeds and "next game". What each of these
+// does is the live game's (src/host/live_game.h), which the window shares:
+// the page asks for it and shows what comes back (gorimon_overlay,
+// gorimon_sound). A new build installed in the background is said, with a
+// button that reloads.
+//
 // index.html?replay=SCRIPT runs a replay script on a virtual clock instead
 // of the game: window.gorimon then holds the trace and the picture of every
 // `shot` line (tests compare them with the Linux build). It takes ?lang=
@@ -43,6 +52,9 @@
   const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
   const MAX_SCRIPT_BYTES = 1 << 30, MAX_TRACE_BYTES = 256 << 20;
   const BEST_GAME_KEY = 'gorimon.bestGame';
+  // LiveCommand's numbers (src/host/live_game.h).
+  const COMMAND = { help: 0, toggleMute: 1, louder: 2, quieter: 3, speed1: 4, speed2: 5, speed4: 6, speed8: 7, nextGame: 10 };
+  const WATCH = { none: 0, watching: 1, paused: 2, ended: 3 };
   const state = (window.gorimon = {
     started: false, failed: null, firstFrameMs: null, frames: 0,
     shots: {}, trace: null, traceCut: false, replayStatus: null, replayMessage: null,
@@ -51,7 +63,10 @@
     recording: () => (module ? module.UTF8ToString(module._page_recording()) : ''),
     liveTrace: () => (module ? module.UTF8ToString(module._page_live_trace()) : ''),
     watch: (text) => watch(new TextEncoder().encode(text)),
-    cuesHeard: [], cuesSilent: 0,
+    cuesHeard: [], cuesSilent: 0, cuesMuted: 0,
+    sound: null,    // { muted, volume, gain } as the game last said
+    overlay: null,  // { watch, speed, badge, note, card, menuWaiting }
+    updateReady: false,
     // The picture the game shows now, composed afresh (tests hold the
     // canvas, which got only what changed, against it).
     viewBase64() {
@@ -81,8 +96,8 @@
     canvas.hidden = true;
     fullscreenButton.hidden = true;
     languageButton.hidden = true;
-    document.getElementById('recordings').hidden = true;
-    document.getElementById('recordings-menu').hidden = true;
+    for (const id of ['recordings', 'recordings-menu', 'help', 'sound', 'sound-menu', 'watching', 'note', 'card', 'hint'])
+      document.getElementById(id).hidden = true;
     message.textContent = text;
     message.hidden = false;
   }
@@ -148,7 +163,7 @@
   // offline; they play only after the first key press or click, when the
   // browser allows it. One voice.
   const cues = new Map();
-  let audio = null, voice = null;
+  let audio = null, voice = null, volume = null, gain = 1;
   function fetchCues() {
     return CUES.map((name) => {
       const bytes = fetch(name.replace(/\.wav$/, '.mp3'))
@@ -176,10 +191,27 @@
     } catch (e) {
       return;
     }
+    volume = audio.createGain();  // the player's volume, for every cue
+    volume.gain.value = gain;
+    volume.connect(audio.destination);
     audio.suspend();  // the audio thread sleeps between cues
+  }
+  function setGain(g) {
+    gain = g;
+    if (volume) volume.gain.value = g;
+    if (g === 0 && voice) {  // the sound goes off: the cue playing stops
+      voice.onended = null;
+      voice.stop();
+      voice = null;
+      audio.suspend();
+    }
   }
   function playCue(name) {
     const buffer = cues.get(name);
+    if (gain === 0) {
+      state.cuesMuted++;
+      return;
+    }
     if (!audio || !buffer) {
       state.cuesSilent++;
       return;
@@ -191,7 +223,7 @@
     }
     const v = (voice = audio.createBufferSource());
     v.buffer = buffer;
-    v.connect(audio.destination);
+    v.connect(volume);
     v.onended = () => {
       if (voice === v) {
         voice = null;
@@ -342,6 +374,8 @@
       onAbort: (what) => fail('The game stopped: ' + what),
       gorimonPresent: present,
       gorimonPlayCue: playCue,
+      gorimonSound: showSound,
+      gorimonOverlay: showOverlay,
       gorimonToggleFullscreen: toggleFullscreen,
       gorimonShot: (path) => {
         state.shots[path] = new Uint8Array(context.getImageData(0, 0, W, H).data);
@@ -414,8 +448,12 @@
     // all of the picture again.
     canvas.addEventListener('contextrestored', () => module._page_redraw());
     showLanguageSwitch(language);
+    words = WORDS[language];
+    offerSound();
     module._page_play(params.has('trace') ? 1 : 0);
     offerRecordings(language);
+    offerCard();
+    offerWatching();
     // Only now: asked for with the rest, they made the first frame later.
     decodeCues(fetchCues());
     keepOffline();
@@ -437,6 +475,7 @@
         ' MB at most).' },
   };
   const recordingsButton = document.getElementById('recordings');
+  let showRecordingItems = () => {};
   const recordingsMenu = document.getElementById('recordings-menu');
   const recordingFile = document.getElementById('recording-file');
   function watch(bytes) {
@@ -450,8 +489,7 @@
     const words = RECORDING_WORDS[language];
     const item = (name) => recordingsMenu.querySelector('[data-do="' + name + '"]');
     const status = recordingsMenu.querySelector('.status');
-    recordingsButton.title = words.title;
-    recordingsButton.setAttribute('aria-label', words.title);
+    recordingsButton.querySelector('.word').textContent = words.title;
     for (const name of ['save', 'open', 'best', 'play']) item(name).textContent = words[name];
     const close = () => {
       recordingsMenu.hidden = true;
@@ -473,8 +511,11 @@
       }
       status.hidden = true;
       close();
-      item('save').hidden = true;
-      item('play').hidden = false;
+    };
+    // Saving is the player's game's, going back is the watching's.
+    showRecordingItems = (watching) => {
+      item('save').hidden = watching;
+      item('play').hidden = !watching;
     };
     // A file is read whole before it plays (the game reads from memory): one
     // too large, or one the browser cannot read (gone, changed, refused),
@@ -511,7 +552,10 @@
       if (file) watchFile(file);
     });
     item('best').addEventListener('click', () => watchFrom(new TextEncoder().encode(storageGet(BEST_GAME_KEY) || '')));
-    item('play').addEventListener('click', () => location.reload());
+    item('play').addEventListener('click', () => {
+      close();
+      module._page_play_again();
+    });
     // A recording dropped anywhere on the page is watched.
     addEventListener('dragover', (e) => e.preventDefault());
     addEventListener('drop', (e) => {
@@ -523,9 +567,183 @@
 
   // The service worker (sw.js) keeps this build for playing offline; asked
   // for once the game runs, so its copies come from the browser's cache.
+  // A page that a worker already serves and that finds a new build said so:
+  // the new build is installed while this one plays, and a reload shows it.
   function keepOffline() {
     if (!('serviceWorker' in navigator)) return;
-    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('gorimon: no offline copy: ' + e));
+    const served = navigator.serviceWorker.controller !== null;
+    navigator.serviceWorker.register('sw.js').then((registration) => {
+      const installing = (worker) => {
+        if (!worker || !served) return;
+        const look = () => (worker.state === 'installed' || worker.state === 'activated') && offerUpdate();
+        worker.addEventListener('statechange', look);
+        look();
+      };
+      registration.addEventListener('updatefound', () => installing(registration.installing));
+      installing(registration.installing);
+    }, (e) => console.warn('gorimon: no offline copy: ' + e));
+  }
+  function offerUpdate() {
+    if (state.updateReady) return;
+    state.updateReady = true;
+    const notice = document.getElementById('update');
+    notice.querySelector('.words').textContent = words.update;
+    const reload = notice.querySelector('[data-do="reload"]'), later = notice.querySelector('[data-do="later"]');
+    reload.textContent = words.reload;
+    later.textContent = '×';
+    later.setAttribute('aria-label', words.later);
+    later.title = words.later;
+    reload.addEventListener('click', () => location.reload());
+    later.addEventListener('click', () => (notice.hidden = true));
+    notice.hidden = false;
+  }
+
+  // The page's own words, beside the game's (which come from the module).
+  const WORDS = {
+    ja: {
+      help: 'あそびかた (F1)', sound: '音', soundOn: '音: オン', soundOff: '音: オフ', volume: '音量',
+      mute: '音を消す (M)', unmute: '音を出す (M)', close: '閉じる',
+      pause: '一時停止 (Esc)', resume: '再開 (Esc)', next: '次のゲーム (N)', play: '自分で遊ぶ (Enter)',
+      speed: (n) => n + '倍速 (' + Math.log2(2 * n) + ')', hint: '画面をタップしてはじめる',
+      update: '新しい版が届きました。', reload: '読み直す', later: 'あとで',
+    },
+    en: {
+      help: 'How to play (F1)', sound: 'Sound', soundOn: 'Sound: on', soundOff: 'Sound: off', volume: 'Volume',
+      mute: 'Sound off (M)', unmute: 'Sound on (M)', close: 'Close',
+      pause: 'Pause (Esc)', resume: 'Go on (Esc)', next: 'Next game (N)', play: 'Play (Enter)',
+      speed: (n) => n + ' times as fast (' + Math.log2(2 * n) + ')', hint: 'Tap the picture to start',
+      update: 'A new version of the game is ready.', reload: 'Reload', later: 'Later',
+    },
+  };
+  let words = WORDS.ja;
+
+  // The keys the page's own controls take are theirs: a focused button's
+  // Enter or Space presses it, the slider's arrows move it; neither reaches
+  // the game (the game's key handler listens on the window, after this).
+  document.addEventListener('keydown', (e) => {
+    const t = e.target;
+    if (!(t instanceof Element)) return;
+    if (t.matches('input')) e.stopPropagation();
+    else if (t.closest('button') && ['Enter', 'NumpadEnter', 'Space'].includes(e.code)) e.stopPropagation();
+  });
+
+  // A key press as the keyboard's own, for the buttons that stand for keys.
+  function sendKey(code, key) {
+    for (const type of ['keydown', 'keyup']) dispatchEvent(new KeyboardEvent(type, { code, key, bubbles: true, cancelable: true }));
+  }
+
+  // A panel that opens under the corner from its button, one at a time.
+  function panel(button, menu, onOpen) {
+    button.addEventListener('click', () => {
+      button.blur();
+      const open = menu.hidden;
+      for (const m of document.querySelectorAll('#recordings-menu, #sound-menu')) m.hidden = true;
+      for (const b of document.querySelectorAll('#recordings, #sound')) b.setAttribute('aria-expanded', 'false');
+      if (open && onOpen) onOpen();
+      menu.hidden = !open;
+      button.setAttribute('aria-expanded', String(open));
+    });
+  }
+
+  // Sound: the button opens the sound's panel, its switch and volume; M and
+  // - + do the same from the keyboard. The level is the game's to keep.
+  const soundButton = document.getElementById('sound'), soundMenu = document.getElementById('sound-menu');
+  const muteButton = document.getElementById('mute'), volumeInput = document.getElementById('volume');
+  function offerSound() {
+    soundButton.hidden = false;
+    document.getElementById('volume-label').textContent = words.volume;
+    panel(soundButton, soundMenu);
+    muteButton.addEventListener('click', () => module._page_set_sound(state.sound.muted ? 0 : 1, state.sound.volume));
+    volumeInput.addEventListener('input', () => module._page_set_sound(0, Number(volumeInput.value)));
+  }
+  function showSound(muted, level, g) {
+    state.sound = { muted: !!muted, volume: level, gain: g };
+    setGain(g);
+    const name = (muted ? words.soundOff : words.soundOn) + (muted ? '' : ', ' + words.volume + ' ' + level + '%');
+    soundButton.setAttribute('aria-label', name);
+    soundButton.title = name;
+    soundButton.classList.toggle('muted', !!muted || level === 0);
+    muteButton.setAttribute('aria-pressed', String(!!muted));
+    muteButton.textContent = muted ? words.unmute : words.mute;
+    volumeInput.value = String(level);
+    volumeInput.setAttribute('aria-valuetext', level + '%');
+  }
+
+  // How to play: the game's card, in HTML over the paused game; the items'
+  // pictures from the game's own sheet.
+  const card = document.getElementById('card'), helpButton = document.getElementById('help');
+  function offerCard() {
+    const c = JSON.parse(module.UTF8ToString(module._page_card()));
+    card.querySelector('h2').textContent = c.title;
+    card.querySelector('.rules').replaceChildren(...c.rules.map((r) => Object.assign(document.createElement('li'), { textContent: r })));
+    const at = module._page_items_picture();
+    const sheet = new ImageData(new Uint8ClampedArray(module.HEAPU8.slice(at, at + 256 * 32 * 4).buffer), 256, 32);
+    card.querySelector('.items').replaceChildren(...c.items.map((item, i) => {
+      const li = document.createElement('li');
+      const picture = Object.assign(document.createElement('canvas'), { width: 32, height: 32 });
+      picture.getContext('2d').putImageData(sheet, -32 * i, 0, 32 * i, 0, 32, 32);
+      picture.setAttribute('aria-hidden', 'true');
+      const name = Object.assign(document.createElement('b'), { textContent: item.name });
+      li.append(picture, name, Object.assign(document.createElement('span'), { textContent: item.gloss }));
+      return li;
+    }));
+    card.querySelector('.keys').replaceChildren(...c.keys.map((k) => Object.assign(document.createElement('p'), { textContent: k })));
+    const close = card.querySelector('.close');
+    close.textContent = words.close;
+    close.title = c.close;
+    close.addEventListener('click', () => module._page_command(COMMAND.help));
+    helpButton.setAttribute('aria-label', words.help);
+    helpButton.title = words.help;
+    helpButton.hidden = false;
+    helpButton.addEventListener('click', () => {
+      helpButton.blur();
+      module._page_command(COMMAND.help);
+    });
+  }
+
+  // The watching's badge: what it is doing at which speed (the game's
+  // words), its speeds, pause and next game; once it has ended, play.
+  const watching = document.getElementById('watching');
+  function offerWatching() {
+    const button = (name) => watching.querySelector('[data-do="' + name + '"]');
+    for (const b of watching.querySelectorAll('[data-speed]')) {
+      const n = Number(b.dataset.speed);
+      b.title = words.speed(n);
+      b.addEventListener('click', () => module._page_command(COMMAND['speed' + n]));
+    }
+    button('next').textContent = words.next;
+    button('next').addEventListener('click', () => module._page_command(COMMAND.nextGame));
+    button('pause').addEventListener('click', () => sendKey('Escape', 'Escape'));
+    button('play').textContent = words.play;
+    button('play').addEventListener('click', () => sendKey('Enter', 'Enter'));
+    for (const b of watching.querySelectorAll('button')) b.addEventListener('click', () => b.blur());
+  }
+
+  // What the game says goes over the picture.
+  const note = document.getElementById('note'), hint = document.getElementById('hint');
+  function showOverlay(watch, speed, badge, noteWords, cardUp, menuWaiting) {
+    const was = state.overlay;
+    state.overlay = { watch, speed, badge, note: noteWords, card: !!cardUp, menuWaiting: !!menuWaiting };
+    watching.hidden = watch === WATCH.none;
+    if (watch !== WATCH.none) {
+      watching.querySelector('.state').textContent = badge;
+      const ended = watch === WATCH.ended;
+      for (const b of watching.querySelectorAll('[data-speed], [data-do="next"], [data-do="pause"]')) b.hidden = ended;
+      watching.querySelector('[data-do="play"]').hidden = !ended;
+      for (const b of watching.querySelectorAll('[data-speed]')) b.setAttribute('aria-pressed', String(Number(b.dataset.speed) === speed));
+      const pause = watching.querySelector('[data-do="pause"]');
+      pause.textContent = watch === WATCH.paused ? words.resume : words.pause;
+    }
+    if (!was || (was.watch === WATCH.none) !== (watch === WATCH.none)) showRecordingItems(watch !== WATCH.none);
+    note.textContent = noteWords;
+    note.hidden = noteWords === '';
+    hint.textContent = words.hint;
+    hint.hidden = !menuWaiting || watch !== WATCH.none;  // on a touch screen only (style.css)
+    if (!!cardUp !== !card.hidden) {
+      card.hidden = !cardUp;
+      if (cardUp) card.querySelector('.close').focus({ preventScroll: true });
+      else if (card.contains(document.activeElement)) document.activeElement.blur();
+    }
   }
 
   languageButton.addEventListener('click', () => languageButton.blur());

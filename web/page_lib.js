@@ -26,6 +26,15 @@ mergeInto(LibraryManager.library, {
   gorimon_script_read: function (buffer, length, at) {
     return Module.gorimonScriptRead(HEAPU8.subarray(buffer, buffer + length), at);
   },
+  // The sound's level as the game keeps it, and the samples' factor.
+  gorimon_sound: function (muted, volume, gain) {
+    Module.gorimonSound(muted, volume, gain);
+  },
+  // What goes over the canvas (LiveOverlay): the watching and its speed, the
+  // badge's and the note's words, the card, a menu waiting for Enter.
+  gorimon_overlay: function (watch, speed, badge, note, card, menuWaiting) {
+    Module.gorimonOverlay(watch, speed, UTF8ToString(badge), UTF8ToString(note), card, menuWaiting);
+  },
   gorimon_toggle_fullscreen: function () {
     Module.gorimonToggleFullscreen();
   },

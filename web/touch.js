@@ -20,11 +20,12 @@
   const fullscreen = document.getElementById('fullscreen');
   const KEY_NAMES = { ArrowUp: 'ArrowUp', ArrowDown: 'ArrowDown', ArrowLeft: 'ArrowLeft', ArrowRight: 'ArrowRight',
     Enter: 'Enter', Space: ' ', Escape: 'Escape' };
-  const GAME_KEYS = new Set([...Object.keys(KEY_NAMES), 'Numpad2', 'Numpad4', 'Numpad6', 'Numpad8', 'NumpadEnter']);
+  const GAME_KEYS = new Set([...Object.keys(KEY_NAMES), 'Numpad2', 'Numpad4', 'Numpad6', 'Numpad8', 'NumpadEnter',
+    'KeyW', 'KeyA', 'KeyS', 'KeyD']);
   const TEXTS = {
     ja: {
       name: 'ごりもんのラーメン屋',
-      picture: 'ごりもんのラーメン屋のゲーム画面。矢印キーか画面の方向パッドで歩き、Enterで始め（画面をタップしても始まります）、Spaceで遊び方、Escで一時停止します。',
+      picture: 'ごりもんのラーメン屋のゲーム画面。矢印キー（W A S D も）か画面の方向パッドで歩き、Enterで始め（画面をタップしても始まります）、Spaceで遊び方、Escで一時停止、F1でルールを見ます。',
       pad: '方向パッド', keys: 'ゲームのキー',
       ArrowUp: '上', ArrowDown: '下', ArrowLeft: '左', ArrowRight: '右',
       Enter: 'はじめる', Space: 'あそびかた', Escape: 'ポーズ',
@@ -32,7 +33,7 @@
     },
     en: {
       name: "Gorimon's Ramen Shop",
-      picture: "Gorimon's Ramen Shop, the game's screen. Walk with the arrow keys or the on-screen pad; Enter starts (so does a tap on the screen), Space shows how to play, Esc pauses.",
+      picture: "Gorimon's Ramen Shop, the game's screen. Walk with the arrow keys (or W A S D) or the on-screen pad; Enter starts (so does a tap on the screen), Space shows how to play, Esc pauses, F1 shows the rules.",
       pad: 'Direction pad', keys: "The game's keys",
       ArrowUp: 'Up', ArrowDown: 'Down', ArrowLeft: 'Left', ArrowRight: 'Right',
       Enter: 'Start', Space: 'How to play', Escape: 'Pause',

@@ -35,6 +35,16 @@ void LiveClock::inputAt(int64_t t, int64_t realMs) {
   clock_ = std::max(clock_, t);
 }
 
+void LiveClock::skipTo(int64_t t, int64_t realMs) {
+  for (std::optional<int64_t> due; (due = session_.scheduler().nextDue()) && *due < t;) {
+    session_.runNextDue();
+    lastTick_ = *due;
+  }
+  clock_ = std::max(clock_, t);
+  session_.scheduler().setNow(clock_);
+  lost_ = standingSince_.value_or(realMs) - clock_;
+}
+
 void LiveClock::stand(int64_t realMs) {
   if (!standingSince_) standingSince_ = realMs;
 }

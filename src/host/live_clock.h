@@ -42,6 +42,11 @@ class LiveClock {
   // is set back to t if the host arrives late. Runs the ticks due before t.
   void inputAt(int64_t t, int64_t realMs);
 
+  // Skipping ahead: runs every tick due before t as fast as it can, and from
+  // then on the clock shows t at real time `realMs` (the game has seen more
+  // time than the host).
+  void skipTo(int64_t t, int64_t realMs);
+
   // The clock stands still from real time `realMs` until resume().
   void stand(int64_t realMs);
   void resume(int64_t realMs);
@@ -54,7 +59,7 @@ class LiveClock {
 
  private:
   GameSession& session_;
-  int64_t lost_ = 0;       // real time the game did not see
+  int64_t lost_ = 0;       // real time the game did not see (less what it skipped)
   int64_t clock_ = 0;      // the game's time as far as it has gone
   int64_t lastTick_ = -1;  // the due time of the last tick run
   std::optional<int64_t> standingSince_;

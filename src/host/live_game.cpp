@@ -4,16 +4,21 @@
 #include <ctime>
 #include <utility>
 
+#include "host/live_texts.h"
+
 namespace gorimon {
 
 namespace {
 
 // How often the recording is written out while nothing else asks for it.
 constexpr int64_t kFlushEveryMs = 1000;
+// How long a note stays over the picture.
+constexpr int64_t kNoteMs = 1500;
+constexpr int kSpeeds[] = {1, 2, 4, 8};
 
 }  // namespace
 
-LiveGame::LiveGame(LiveSetup setup) : setup_(std::move(setup)) {}
+LiveGame::LiveGame(LiveSetup setup) : setup_(std::move(setup)), sound_(setup_.soundLevel) {}
 
 void LiveGame::play(int64_t real) { start(real, false, {}); }
 
@@ -25,10 +30,14 @@ void LiveGame::start(int64_t real, bool watching, NextScriptLine lines) {
   watching_ = watching;
   watchEnded_ = false;
   watched_ = ScriptLookahead(std::move(lines));
-  origin_ = real;
+  base_ = 0;
+  since_ = real;
+  speed_ = 1;
   flushedAt_ = 0;
   wasPaused_ = wasEnded_ = false;
   pad_.reset();
+  heldBy_.fill(0);
+  card_ = cardStood_ = false;
   // A watched game is someone's recording: it neither reads nor touches the
   // player's high score, and starts from 0 as a replay does.
   HighScoreStore* store = watching ? nullptr : setup_.store;
@@ -59,6 +68,7 @@ std::string LiveGame::header(int savedHighScore) const {
 
 void LiveGame::advance(int64_t real) {
   if (finished_) return;
+  if (!note_.empty() && real >= noteUntil_) note_.clear();
   if (watching_)
     feedRecording(real);
   else
@@ -75,11 +85,14 @@ void LiveGame::advance(int64_t real) {
 }
 
 std::optional<int64_t> LiveGame::nextDue() const {
-  if (finished_ || clock_->standing()) return std::nullopt;
+  if (finished_) return std::nullopt;
   std::optional<int64_t> next;
-  if (std::optional<int64_t> due = session_->scheduler().nextDue()) next = clock_->realAt(*due);
-  if (watching_ && !watchEnded_) next = std::min(next.value_or(INT64_MAX), clock_->realAt(watched_.front().t));
-  if (next) *next += origin_;
+  if (!clock_->standing()) {
+    if (std::optional<int64_t> due = session_->scheduler().nextDue()) next = clock_->realAt(*due);
+    if (watching_ && !watchEnded_) next = std::min(next.value_or(INT64_MAX), clock_->realAt(watched_.front().t));
+    if (next) *next = hostReal(*next);
+  }
+  if (!note_.empty()) next = std::min(next.value_or(INT64_MAX), noteUntil_);  // the note goes
   return next;
 }
 
@@ -106,40 +119,69 @@ int64_t LiveGame::inputInstant(int64_t real) { return clock_->input(clockReal(re
 
 void LiveGame::sawInputs(int64_t t) { recorder_->look(t, session_->keys(), form().Active); }
 
-bool LiveGame::hold(int64_t real, int vk, bool down) {
-  if (finished_ || watching_ || vk < 0) return false;
+bool LiveGame::hold(int64_t real, int vk, bool down, int alias) {
+  if (finished_ || watching_ || vk < 0 || vk > 255 || alias < 0 || alias > 7) return false;
+  uint8_t& by = heldBy_[static_cast<size_t>(vk)];
+  const uint8_t bit = static_cast<uint8_t>(1u << alias);
+  by = down ? by | bit : by & static_cast<uint8_t>(~bit);
   const int64_t t = inputInstant(real);
-  session_->keys().set(vk, down);
+  session_->keys().set(vk, by != 0);
   sawInputs(t);
   return true;
 }
 
 bool LiveGame::type(int64_t real, int ch, bool repeat) {
   if (finished_ || ch < 0) return false;
-  if (watching_) {  // the player's keys are not the recording's; Esc stands the watching still
-    if (repeat || ch != platform::kKeyEsc || watchEnded_) return false;
-    if (clock_->standing())
-      clock_->resume(clockReal(real));
-    else
-      clock_->stand(clockReal(real));
+  return typed(real, ch, repeat);
+}
+
+// A typed key, from the keyboard or a pad's button: the card's, the
+// watching's, or the game's.
+bool LiveGame::typed(int64_t real, int ch, bool repeat) {
+  if (card_) {
+    if (repeat || (ch != platform::kKeyEnter && ch != platform::kKeyEsc)) return false;
+    hideCard(real);
     return true;
   }
+  if (watching_) return !repeat && watchKey(real, ch);
   const int64_t t = inputInstant(real);
   recorder_->typed(t, static_cast<uint8_t>(ch));
   session_->key(static_cast<uint8_t>(ch));
   return true;
 }
 
+// The player's keys are not the recording's: Esc stands the watching still
+// or lets it go on; once it has ended, Enter plays and Esc leaves.
+bool LiveGame::watchKey(int64_t real, int ch) {
+  if (watchEnded_) {
+    if (ch == platform::kKeyEnter || (ch == platform::kKeyEsc && !onLeave)) {
+      play(real);
+      return true;
+    }
+    if (ch != platform::kKeyEsc) return false;
+    onLeave();
+    return true;
+  }
+  if (ch != platform::kKeyEsc) return false;
+  if (clock_->standing())
+    clock_->resume(clockReal(real));
+  else
+    clock_->stand(clockReal(real));
+  return true;
+}
+
 bool LiveGame::pad(int64_t real, uint32_t buttons, double stickX, double stickY) {
-  if (finished_ || watching_) return false;
+  if (finished_) return false;
+  if (watching_ || card_) {  // its buttons as keys, its arrows nowhere
+    bool any = false;
+    for (int ch : pad_.update(buttons, stickX, stickY)) any = typed(real, ch, false) || any;
+    return any;
+  }
   const int64_t t = inputInstant(real);
-  const std::vector<int> typed = pad_.update(buttons, stickX, stickY);
+  const std::vector<int> typedKeys = pad_.update(buttons, stickX, stickY);
   pad_.apply(session_->keys());
   sawInputs(t);
-  for (int ch : typed) {
-    recorder_->typed(t, static_cast<uint8_t>(ch));
-    session_->key(static_cast<uint8_t>(ch));
-  }
+  for (int ch : typedKeys) typed(real, ch, false);
   return true;
 }
 
@@ -149,10 +191,131 @@ bool LiveGame::focus(int64_t real, bool on) {
   session_->setFocus(on);
   if (!on) {
     session_->keys().releaseAll();  // keys released elsewhere never come back up here
+    heldBy_.fill(0);
     pad_.reset();
   }
   sawInputs(t);
   return true;
+}
+
+bool LiveGame::command(int64_t real, LiveCommand c) {
+  if (finished_) return false;
+  switch (c) {
+    case LiveCommand::Help:
+      if (card_)
+        hideCard(real);
+      else
+        showCard(real);
+      return true;
+    case LiveCommand::ToggleMute: changeSound(real, Changed(sound_, SoundChange::ToggleMute), true); return true;
+    case LiveCommand::Louder: changeSound(real, Changed(sound_, SoundChange::Louder), true); return true;
+    case LiveCommand::Quieter: changeSound(real, Changed(sound_, SoundChange::Quieter), true); return true;
+    default: break;
+  }
+  // The rest is the watching's, while there is something left to watch.
+  if (!watching_ || watchEnded_ || card_) return false;
+  const int* at = std::find(std::begin(kSpeeds), std::end(kSpeeds), speed_);
+  switch (c) {
+    case LiveCommand::Speed1: setSpeed(real, 1); break;
+    case LiveCommand::Speed2: setSpeed(real, 2); break;
+    case LiveCommand::Speed4: setSpeed(real, 4); break;
+    case LiveCommand::Speed8: setSpeed(real, 8); break;
+    case LiveCommand::Slower:
+      if (at == std::begin(kSpeeds)) return false;
+      setSpeed(real, at[-1]);
+      break;
+    case LiveCommand::Faster:
+      if (at + 1 == std::end(kSpeeds)) return false;
+      setSpeed(real, at[1]);
+      break;
+    case LiveCommand::NextGame: return skipToNextGame(real);
+    default: return false;
+  }
+  return true;
+}
+
+// What is due at the old speed runs first; from then on the clock's real
+// time goes `speed` times as fast as the host's.
+void LiveGame::setSpeed(int64_t real, int speed) {
+  feedRecording(real);
+  base_ = clockReal(real);
+  since_ = real;
+  speed_ = speed;
+}
+
+// Lines and ticks as fast as they run, up to the Enter that starts the next
+// game (the first Enter a menu takes that opens a day's intro), or the end.
+bool LiveGame::skipToNextGame(int64_t real) {
+  const int64_t now = clockReal(real);
+  while (!watchEnded_) {
+    const ScriptLine line = watched_.front();
+    watched_.pop();
+    clock_->skipTo(line.t, now);
+    if (line.verb == ScriptLine::End) {
+      watchEnded_ = true;
+      break;
+    }
+    if (line.verb == ScriptLine::Shot) continue;
+    const bool atMenu = form().menuKeysOn == 1;
+    session_->deliver(line);
+    if (line.verb == ScriptLine::Key && line.value == platform::kKeyEnter && atMenu &&
+        form().phase == kPhaseIntroFirst)
+      break;
+  }
+  return true;
+}
+
+void LiveGame::showCard(int64_t real) {
+  const TForm1& f = form();
+  card_ = true;
+  if (!watching_ && (InIntro(f.phase) || f.phase == kPhasePlay) && f.paused == 0) {
+    const int64_t t = inputInstant(real);  // as the player's own Esc
+    recorder_->typed(t, platform::kKeyEsc);
+    session_->key(platform::kKeyEsc);
+  } else if (!clock_->standing()) {
+    clock_->stand(clockReal(real));
+    cardStood_ = true;
+  }
+}
+
+void LiveGame::hideCard(int64_t real) {
+  card_ = false;
+  if (std::exchange(cardStood_, false)) clock_->resume(clockReal(real));
+}
+
+void LiveGame::setSound(int64_t real, SoundLevel level) {
+  level.volume = std::clamp(level.volume, 0, 100);
+  changeSound(real, level, false);
+}
+
+void LiveGame::changeSound(int64_t real, SoundLevel level, bool note) {
+  const bool changed = !(level == sound_);
+  sound_ = level;
+  if (changed && onSound) onSound(sound_);
+  if (!note) return;
+  const SoundWords& w = In(kSoundWords, setup_.language);
+  note_ = sound_.muted ? std::string(w.off) : w.volume + std::to_string(sound_.volume) + "%";
+  noteUntil_ = real + kNoteMs;
+}
+
+LiveOverlay LiveGame::overlay(int64_t real) const {
+  LiveOverlay o;
+  o.card = card_;
+  if (!note_.empty() && real < noteUntil_) o.note = note_;
+  if (watching_) {
+    const WatchWords& w = In(kWatchWords, setup_.language);
+    o.watch = watchEnded_ ? LiveOverlay::kEnded : clock_->standing() && !cardStood_ ? LiveOverlay::kPaused
+                                                                                     : LiveOverlay::kWatching;
+    o.speed = speed_;
+    o.badge = o.watch == LiveOverlay::kEnded ? w.ended : o.watch == LiveOverlay::kPaused ? w.paused : w.watching;
+    if (o.watch != LiveOverlay::kEnded) {
+      const std::string n = std::to_string(speed_);
+      o.badge += setup_.language == Language::Japanese ? std::string("  ") + w.speedMark + n : "  " + n + w.speedMark;
+    }
+  } else if (session_) {
+    o.menuWaiting = session_->form().menuKeysOn == 1 && !card_;
+  }
+  return o;
 }
 
 void LiveGame::flush() {

@@ -20,8 +20,24 @@
 //    player's keys are not the recording's: Esc stands the clock still or
 //    lets it go on, nothing else reaches the game. A watched game starts
 //    from a high score of 0, as a replay does, and keeps nothing.
+//  - Watching goes at 1, 2, 4 or 8 times real speed (the clock's real time
+//    scaled, so every line and tick keeps its instant and the game is the
+//    same at any speed), or skips: the lines and ticks up to the next Enter
+//    that starts a game run as fast as a replay runs them, and the watching
+//    goes on from there. Once the recording has ended, Enter starts a game
+//    of the player's own, and Esc leaves (onLeave: the host's way out; a
+//    game of the player's own without one).
+//  - The how-to-play card pauses the player's game as Esc does where Esc
+//    pauses (the Esc goes into the recording); anywhere else, and while
+//    watching, it stands the clock still until it goes. Enter and Esc put
+//    it away and reach nothing else.
+//  - Keys with two names for one of the game's keys (W and Up): the game's
+//    key is held while either is.
+//  - The sound's level moves by steps; the host applies and keeps it
+//    (onSound), and a note says the new level for a moment.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -36,6 +52,7 @@
 #include "host/pad.h"
 #include "host/recorder.h"
 #include "host/session.h"
+#include "host/settings.h"
 
 namespace gorimon {
 
@@ -54,7 +71,22 @@ struct LiveSetup {
   std::ostream* trace = nullptr;
   // Where the game is played, for the recording's first line ("the window").
   std::string where;
+  SoundLevel soundLevel;  // as the player left it
 };
+
+// What the host draws over the picture, never into it.
+struct LiveOverlay {
+  enum Watch { kNone, kWatching, kPaused, kEnded } watch = kNone;
+  int speed = 1;
+  std::string badge;         // the watching's state and speed, in the game's language; empty when not watching
+  std::string note;          // a note for a moment (the sound's new level), or empty
+  bool card = false;         // the how-to-play card is up
+  bool menuWaiting = false;  // the player's game waits at a menu for Enter
+  bool operator==(const LiveOverlay&) const = default;
+};
+
+// What the host's own keys and buttons ask for, beside the game's keys.
+enum class LiveCommand { Help, ToggleMute, Louder, Quieter, Speed1, Speed2, Speed4, Speed8, Slower, Faster, NextGame };
 
 class LiveGame {
  public:
@@ -79,11 +111,18 @@ class LiveGame {
 
   // The player's inputs. Each returns true when it reached the game or the
   // watching (the host then advances and presents).
-  bool hold(int64_t real, int vk, bool down);   // an arrow or keypad key
+  // An arrow or keypad key; `alias` tells apart keys that stand for the same
+  // one (0 the key itself, 1 its letter: W A S D).
+  bool hold(int64_t real, int vk, bool down, int alias = 0);
   bool type(int64_t real, int ch, bool repeat);  // Enter, Space, Esc
   // A gamepad's buttons and left stick (host/pad.h), whenever they change.
   bool pad(int64_t real, uint32_t buttons, double stickX, double stickY);
   bool focus(int64_t real, bool on);
+  // The host's own keys and buttons: false when it does nothing now.
+  bool command(int64_t real, LiveCommand c);
+  // The sound set from a control of the host's (the page's slider).
+  void setSound(int64_t real, SoundLevel level);
+  SoundLevel sound() const { return sound_; }
 
   // The host may go away without another word (a page hidden): the high
   // score is saved now, with its game, and play goes on.
@@ -106,6 +145,15 @@ class LiveGame {
   std::string recording() const;
   // True once after a new game began (play, watch): its picture is all new.
   bool takeNewPicture() { return std::exchange(newPicture_, false); }
+  // What goes over the picture at real time `real`.
+  LiveOverlay overlay(int64_t real) const;
+  int speed() const { return speed_; }
+
+  // The sound's level changed: the host applies it and keeps it.
+  std::function<void(SoundLevel)> onSound;
+  // Esc after a watched recording ended (the window quits); unset, a game
+  // of the player's own starts.
+  std::function<void()> onLeave;
 
   // Writes the recording's new lines out (the window's --record and
   // --trace); called by the rules above.
@@ -115,7 +163,16 @@ class LiveGame {
 
  private:
   void start(int64_t real, bool watching, NextScriptLine lines);
-  int64_t clockReal(int64_t real) const { return real - origin_; }
+  // The clock's real time: the host's, scaled while watching faster.
+  int64_t clockReal(int64_t real) const { return base_ + (real - since_) * speed_; }
+  int64_t hostReal(int64_t clock) const { return since_ + (clock - base_ + speed_ - 1) / speed_; }
+  bool typed(int64_t real, int ch, bool repeat);
+  bool watchKey(int64_t real, int ch);
+  void setSpeed(int64_t real, int speed);
+  bool skipToNextGame(int64_t real);
+  void showCard(int64_t real);
+  void hideCard(int64_t real);
+  void changeSound(int64_t real, SoundLevel level, bool note);
   int64_t inputInstant(int64_t real);
   void sawInputs(int64_t t);
   void feedRecording(int64_t real);
@@ -128,13 +185,19 @@ class LiveGame {
   std::optional<Recorder> recorder_;
   std::optional<HighScoreKeeper> keeper_;
   Pad pad_;
-  int64_t origin_ = 0;  // real time at which the game's clock showed 0
+  int64_t base_ = 0, since_ = 0;  // the clock's real time was base_ at the host's since_
+  int speed_ = 1;
   bool watching_ = false, watchEnded_ = false;
   ScriptLookahead watched_;
   int64_t flushedAt_ = 0;
   bool wasPaused_ = false, wasEnded_ = false;
   bool newPicture_ = false;
   bool finished_ = false;
+  std::array<uint8_t, 256> heldBy_{};  // by virtual key: a bit for each name held
+  bool card_ = false, cardStood_ = false;
+  SoundLevel sound_;
+  std::string note_;
+  int64_t noteUntil_ = 0;
 };
 
 }  // namespace gorimon

@@ -18,11 +18,22 @@ const char* Usage() {
          "customer orders, and keep away from the cooks.\n"
          "\n"
          "keys:\n"
-         "  arrow keys, keypad 2 4 6 8   walk\n"
+         "  arrow keys, W A S D,         walk\n"
+         "    keypad 2 4 6 8\n"
          "  Enter                        start a game (in a menu or the demo)\n"
          "  Space                        watch the demo (in a menu)\n"
          "  Esc                          pause and resume\n"
+         "  F1                           how to play (pauses the game)\n"
+         "  M                            sound off and on\n"
+         "  - and +                      volume down and up\n"
          "  F11, Alt+Enter               fullscreen on and off\n"
+         "  Ctrl+Q                       quit (closing the window does too; the high score is kept)\n"
+         "\n"
+         "watching a recording:\n"
+         "  1 2 3 4                      1, 2, 4 or 8 times real speed ([ and ] step it)\n"
+         "  N, Tab                       skip to the next game\n"
+         "  Esc                          pause; once it has ended, quit\n"
+         "  Enter                        once it has ended, play a game of your own\n"
          "\n"
          "gamepad:\n"
          "  D-pad, left stick            walk\n"
@@ -34,7 +45,8 @@ const char* Usage() {
          "  --lang ja|en     the game's texts in Japanese (as designed) or English\n"
          "  --scale N        window enlarged N times (1 to 8)\n"
          "  --fullscreen     start in fullscreen\n"
-         "  --no-save        neither read nor save the high score, nor keep recordings\n"
+         "  --no-save        neither read nor save the high score, keep no recordings,\n"
+         "                   write no settings\n"
          "  --record FILE    write the game's inputs as a replay script ('-' for stdout)\n"
          "  --trace FILE     write the state trace, of the window's game or of a replay\n"
          "                   ('-' for stdout)\n"
@@ -42,7 +54,11 @@ const char* Usage() {
          "  --watch-best     watch the kept recording of the best game played here\n"
          "  --replay SCRIPT  run a replay script with no window ('-' reads stdin)\n"
          "  --help           show this help\n"
-         "  --version        show the version\n";
+         "  --version        show the version\n"
+         "\n"
+         "--lang, --scale and --fullscreen are kept for the next run, as are F11, M,\n"
+         "- and + and the window's size, in $XDG_CONFIG_HOME/gorimon/settings.ini\n"
+         "(~/.config/gorimon/settings.ini), a file you can edit.\n";
 }
 
 namespace {
@@ -99,16 +115,17 @@ constexpr OptionRule kOptions[] = {
          return false;
        }
        o.window.scale = v[0] - '0';
+       o.given.scale = true;
        return seen.windowOption = true;
      }},
     {"--lang", "", "ja or en", [](const std::string& v, Options& o, Seen&, std::string* error) {
        const std::optional<Language> language = LanguageFromTag(v);
        if (!language) *error = "--lang takes ja or en, not '" + v + "'";
        if (language) o.language = *language;
-       return language.has_value();
+       return o.given.language = language.has_value();
      }},
     {"--fullscreen", "", nullptr, [](const std::string&, Options& o, Seen& seen, std::string*) {
-       return o.window.fullscreen = seen.windowOption = true;
+       return o.window.fullscreen = o.given.fullscreen = seen.windowOption = true;
      }},
     // Harmless with --replay and --watch, which never save.
     {"--no-save", "", nullptr, [](const std::string&, Options& o, Seen&, std::string*) {

@@ -22,6 +22,10 @@ struct Options {
   std::string trace;       // --trace: the replay's, or the live window's
   std::string record;      // --record: the live window's inputs, as a replay script
   Language language = Language::Japanese;
+  // What the command line said, which wins over the settings kept.
+  struct Given {
+    bool language = false, scale = false, fullscreen = false;
+  } given;
 };
 
 // False with a one-line message for an unknown option or a bad value.

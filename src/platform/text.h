@@ -84,6 +84,8 @@ class Font {
   // The code points `sjis` is drawn as: the backend's decoding, taken a
   // character at a time.
   std::u32string codePoints(const std::string& sjis);
+  // UTF-8 in CP932; throws std::runtime_error if something cannot map.
+  std::string encode(const std::string& utf8) { return backend_->encode(utf8); }
   // A UTF-8 string literal in CP932, converted once. The cache is keyed by
   // the literal's address, so only pointers that never change may come here.
   const std::string& encodeLiteral(const char* utf8);

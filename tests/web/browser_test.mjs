@@ -259,7 +259,7 @@ try {
       [1500, 900, 1, 1],
       [800, 600, 2, 2],
       [1000, 750, 1.5, 2],
-      [500, 300, 1, 356 / 640],  // too small: the largest size that fits beside the corner buttons (144 wide)
+      [500, 300, 1, 346.3 / 640],  // too small: the largest size that fits under the corner buttons (40 high), 346 x 260
     ];
     await page.goto(origin + '/');
     for (const [width, height, ratio, k] of sizes) {

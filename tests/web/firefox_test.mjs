@@ -74,7 +74,7 @@ try {
   check(await waitForCount(page, PAUSE_TEXT, PAUSE_BOX, (n) => n > 1500, 2000), 'Esc pauses');
   await page.keyboard.press('Escape');
   check(await waitForCount(page, PAUSE_TEXT, PAUSE_BOX, (n) => n < 200, 2000), 'and Esc resumes');
-  for (const [width, height, w] of [[800, 600, 640], [1500, 1100, 1280], [500, 300, 356]]) {
+  for (const [width, height, w] of [[800, 600, 640], [1500, 1100, 1280], [500, 300, 346]]) {
     await page.setViewport({ width, height });
     const ok = await waitFor(page, (w) => Math.abs(document.getElementById('screen').getBoundingClientRect().width - w) < 0.5, 3000, w);
     check(ok, `${width} x ${height}: a picture ${w} wide`);

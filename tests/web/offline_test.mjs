@@ -3,7 +3,8 @@
 // Chromium's own manifest and installability checks; one visit keeps the
 // whole site, so that with the server gone the game still loads and plays;
 // a new build (its service worker made again by web/offline.cmake, as the
-// build does) replaces the old copy on the next visit.
+// build does) replaces the old copy on the next visit, and the page says so
+// with a button that reloads.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -67,6 +68,7 @@ try {
   check(await playsFromTheMenu(page), 'the first visit plays');
   check(await waitFor(page, () => navigator.serviceWorker.controller !== null, 15000), 'a service worker controls the page');
   const first = cacheName();
+  check(!(await page.evaluate(() => gorimon.updateReady)), 'the first visit says nothing of a new version');
   let caches = await kept(page);
   const expected = ['/', ...siteFiles().map((f) => '/' + f)].sort();
   check(JSON.stringify(Object.keys(caches)) === JSON.stringify([first]) &&
@@ -127,13 +129,16 @@ try {
   const second = cacheName();
   check(second !== first, `a changed file names a new cache: ${first} -> ${second}`);
   await page.reload();
+  check(await waitFor(page, () => gorimon.updateReady && !document.getElementById('update').hidden, 15000),
+    'the old build, still playing, says a new version is ready');
   check(await waitFor(page, async (n) => JSON.stringify(await caches.keys()) === JSON.stringify([n]), 15000, second),
     'the next visit replaces the old cache with the new build');
   caches = await kept(page);
   check(JSON.stringify(caches[second]) === JSON.stringify(expected), 'every file of the new build is kept');
   gone = true;
-  await page.reload();
-  check(await playsFromTheMenu(page), 'offline again, the new build plays');
+  await Promise.all([page.waitForNavigation(), page.click('#update [data-do="reload"]')]);
+  check(await playsFromTheMenu(page), 'its reload button, offline, brings the new build, which plays');
+  check(!(await page.evaluate(() => gorimon.updateReady)), 'and says nothing more of new versions');
   check(await page.evaluate(() => fetch('style.css').then((r) => r.text()).then((t) => t.includes('the next build'))),
     'and it is the new build that runs');
   check(errors.length === 0, 'no page error' + (errors.length ? ': ' + errors.join('; ') : ''));

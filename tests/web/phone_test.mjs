@@ -216,7 +216,8 @@ try {
     check(await waitFor(page, () => document.documentElement.dataset.controls === 'beside', 2000), 'turned sideways, the controls go beside the picture');
     await settled(page);
     b = await boxes(page);
-    check(layoutFaults(b, true).length === 0 && b.picture.h === 390 && share(b) > 0.6,
+    // (All but a few pixels: the pad beside it keeps 48-pixel arrows.)
+    check(layoutFaults(b, true).length === 0 && b.picture.h >= 385 && share(b) > 0.6,
       `covering nothing, the picture as tall as the screen: ${b.picture.w} x ${b.picture.h}, ${(100 * share(b)).toFixed(1)} % ${layoutFaults(b, true)}`);
     const frames = await page.evaluate(() => gorimon.frames);
     check(await waitFor(page, (n) => gorimon.frames > n + 5, 3000, frames), 'the game goes on');

@@ -24,7 +24,9 @@
 #include "form/tform1.h"
 #include "form/view.h"
 #include "host/live_game.h"
+#include "host/live_texts.h"
 #include "host/replay/replay.h"
+#include "host/settings.h"
 #include "host/view_update.h"
 #include "host/web/page_high_score.h"
 #include "host/web/page_input.h"
@@ -42,6 +44,10 @@ int gorimon_script_read(char* buffer, int length, int at);  // a script's bytes 
 void gorimon_toggle_fullscreen();
 char* gorimon_storage_get(const char* key);  // malloc'd, or null
 int gorimon_storage_set(const char* key, const char* value);
+void gorimon_sound(int muted, int volume, double gain);  // the level now, and the samples' factor
+// What goes over the canvas: the watching (LiveOverlay::Watch) at `speed`,
+// the badge's and the note's words, the card, a menu waiting for Enter.
+void gorimon_overlay(int watch, int speed, const char* badge, const char* note, int card, int menuWaiting);
 }
 
 namespace gorimon {
@@ -72,6 +78,9 @@ class Canvas {
 
 constexpr const char* kHighScoreKey = "gorimon.highScore";
 constexpr const char* kBestGameKey = "gorimon.bestGame";  // the recording of the game that set it
+// The page's settings, as the window's file (host/settings.h): the sound's.
+// The language has its own key, which web/layout.js reads before anything.
+constexpr const char* kSettingsKey = "gorimon.settings";
 
 struct Page {
   Language language = Language::Japanese;
@@ -87,6 +96,8 @@ struct Page {
   long timeout = 0;
   std::string title;
   std::string recording;  // what page_recording last handed out
+  LiveOverlay overlay;
+  bool overlaySent = false;
 };
 
 Page* page = nullptr;  // the one page, for the browser's callbacks
@@ -105,6 +116,37 @@ void Present() {
     page->title = title;
     gorimon_set_title(title.c_str());
   }
+  const LiveOverlay o = Game().overlay(Now());
+  if (!page->overlaySent || !(o == page->overlay)) {
+    page->overlay = o;
+    page->overlaySent = true;
+    gorimon_overlay(o.watch, o.speed, o.badge.c_str(), o.note.c_str(), o.card, o.menuWaiting);
+  }
+}
+
+std::string StorageGet(const char* key) {
+  std::string text;
+  if (char* p = gorimon_storage_get(key)) {
+    text = p;
+    std::free(p);
+  }
+  return text;
+}
+
+// The sound as the page last left it; a stored value that is none, one
+// warning (the browser's console) and the default.
+SoundLevel KeptSound() {
+  std::string warning;
+  const Settings s = ReadSettings(StorageGet(kSettingsKey), &warning);
+  if (!warning.empty()) std::cerr << "gorimon: the settings kept in this browser: " << warning << "\n";
+  return s.sound;
+}
+
+void KeepSound(SoundLevel level) {
+  Settings s;
+  s.sound = level;
+  gorimon_storage_set(kSettingsKey, WriteSettings(s, StorageGet(kSettingsKey), {"muted", "volume"}).c_str());
+  gorimon_sound(level.muted, level.volume, level.gain());
 }
 
 void Pump();
@@ -136,12 +178,18 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
     if (down && !e->repeat) gorimon_toggle_fullscreen();
     return EM_TRUE;
   }
-  const int vk = PageVirtualKey(e->code);
+  const PageHeld held = PageHeldKey(e->code);
   const int ch = PageTypedChar(e->code);
-  Game().hold(Now(), vk, down);
+  if (held.vk < 0 && ch < 0) {
+    const std::optional<LiveCommand> c = PageCommand(e->code, e->key, e->ctrlKey || e->altKey || e->metaKey);
+    const bool repeats = c == LiveCommand::Louder || c == LiveCommand::Quieter;
+    if (c && down && (!e->repeat || repeats) && Game().command(Now(), *c)) Pump();
+    return c.has_value();
+  }
+  Game().hold(Now(), held.vk, down, held.alias);
   if (down) Game().type(Now(), ch, e->repeat != 0);  // key repeat included
-  if (vk >= 0 || ch >= 0) Pump();
-  return vk >= 0 || ch >= 0;  // the game's keys never scroll the page
+  Pump();
+  return EM_TRUE;  // the game's keys never scroll the page
 }
 
 // As a window that gets or loses the focus.
@@ -264,8 +312,11 @@ EMSCRIPTEN_KEEPALIVE void page_play(int keepTrace) {
       [](const std::string& text) { return gorimon_storage_set(kHighScoreKey, text.c_str()) != 0; }, std::cerr,
       [](const std::string& recording) { return gorimon_storage_set(kBestGameKey, recording.c_str()) != 0; });
   if (keepTrace) page->liveTrace = std::make_unique<std::ostringstream>();
+  const SoundLevel sound = KeptSound();
   page->game.emplace(LiveSetup{*page->font, page->latinFont.get(), page->sound, page->language, 1024, 768,
-                               &*page->highScore, page->liveTrace.get(), "the page"});
+                               &*page->highScore, page->liveTrace.get(), "the page", sound});
+  Game().onSound = KeepSound;
+  gorimon_sound(sound.muted, sound.volume, sound.gain());
   const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
   emscripten_set_keydown_callback(window, nullptr, EM_FALSE, OnKey);
   emscripten_set_keyup_callback(window, nullptr, EM_FALSE, OnKey);
@@ -312,6 +363,71 @@ EMSCRIPTEN_KEEPALIVE const char* page_watch() {
   Game().watch(Now(), PageScriptLines());
   Pump();
   return nullptr;
+}
+
+// The page's buttons, as the keys (LiveCommand's numbers): the card, the
+// sound, the watching's speeds and next game.
+EMSCRIPTEN_KEEPALIVE void page_command(int c) {
+  using namespace gorimon;
+  if (page && page->game && Game().command(Now(), static_cast<LiveCommand>(c))) Pump();
+}
+
+// The sound set from the page's controls.
+EMSCRIPTEN_KEEPALIVE void page_set_sound(int muted, int volume) {
+  using namespace gorimon;
+  if (!page || !page->game) return;
+  Game().setSound(Now(), SoundLevel{muted != 0, volume});
+  Pump();
+}
+
+// Back to a game of the player's own, from watching.
+EMSCRIPTEN_KEEPALIVE void page_play_again() {
+  using namespace gorimon;
+  if (!page || !page->game) return;
+  Game().play(Now());
+  Pump();
+}
+
+// The how-to-play card's words in the page's language, as JSON: title,
+// rules, items (name as the balloon writes it, gloss), keys, close.
+EMSCRIPTEN_KEEPALIVE const char* page_card() {
+  using namespace gorimon;
+  static std::string json;
+  const Language l = page->language;
+  const HowToPlayCard& c = In(kHowToPlay, l);
+  auto quoted = [](std::string t) {
+    std::string out = "\"";
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    for (char ch : t) {
+      if (ch == '"' || ch == '\\') out += '\\';
+      out += ch;
+    }
+    return out + "\"";
+  };
+  json = "{\"title\":" + quoted(c.title) + ",\"rules\":[";
+  for (size_t i = 0; i < c.rules.size(); ++i) json += (i ? "," : "") + quoted(c.rules[i]);
+  json += "],\"items\":[";
+  for (int i = 0; i < kItemCount; ++i)
+    json += std::string(i ? "," : "") + "{\"name\":" + quoted(TextUtf8(kTextItemNames + i, l)) +
+            ",\"gloss\":" + quoted(c.itemGlosses[static_cast<size_t>(i)]) + "}";
+  json += "],\"keys\":[";
+  for (size_t i = 0; i < c.pageKeys.size(); ++i) json += (i ? "," : "") + quoted(c.pageKeys[i]);
+  json += "],\"close\":" + quoted(c.pageClose) + "}";
+  return json.c_str();
+}
+
+// The eight items' pictures side by side, 256 x 32 RGBA, from the game's
+// own sheet.
+EMSCRIPTEN_KEEPALIVE const uint32_t* page_items_picture() {
+  using namespace gorimon;
+  static std::vector<uint32_t> rgba;
+  if (!page || !page->game) return nullptr;
+  const platform::Surface& sheet = Game().form().Image2.canvas;
+  rgba.assign(size_t(32) * kItemCount * 32, 0);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32 * kItemCount; ++x)
+      rgba[static_cast<size_t>(y) * 32 * kItemCount + x] = sheet.pixel(32 * kItemPictureOffset + x, y) | 0xFF000000u;
+  return rgba.data();
 }
 
 // The canvas lost its pixels (a lost context that came back): all of the

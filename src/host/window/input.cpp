@@ -20,6 +20,16 @@ int VirtualKeyOf(SDL_Scancode sc) {
   }
 }
 
+HeldKey HeldKeyOf(SDL_Scancode sc) {
+  switch (sc) {
+    case SDL_SCANCODE_W: return {platform::kVkUp, 1};
+    case SDL_SCANCODE_A: return {platform::kVkLeft, 1};
+    case SDL_SCANCODE_S: return {platform::kVkDown, 1};
+    case SDL_SCANCODE_D: return {platform::kVkRight, 1};
+    default: return {VirtualKeyOf(sc), 0};
+  }
+}
+
 int TypedCharOf(SDL_Scancode sc) {
   switch (sc) {
     case SDL_SCANCODE_RETURN:
@@ -34,6 +44,33 @@ int TypedCharOf(SDL_Scancode sc) {
 bool IsFullscreenToggle(SDL_Scancode sc, Uint16 mod) {
   if (sc == SDL_SCANCODE_F11) return true;
   return (mod & KMOD_ALT) && (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER);
+}
+
+bool IsQuit(const SDL_Keysym& k) { return k.sym == SDLK_q && (k.mod & KMOD_CTRL) && !(k.mod & KMOD_ALT); }
+
+std::optional<LiveCommand> CommandOf(const SDL_Keysym& k) {
+  if (k.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return std::nullopt;  // the desktop's
+  switch (k.scancode) {  // by position: the digits' row and Tab wherever they are
+    case SDL_SCANCODE_F1: return LiveCommand::Help;
+    case SDL_SCANCODE_1: return LiveCommand::Speed1;
+    case SDL_SCANCODE_2: return LiveCommand::Speed2;
+    case SDL_SCANCODE_3: return LiveCommand::Speed4;
+    case SDL_SCANCODE_4: return LiveCommand::Speed8;
+    case SDL_SCANCODE_TAB: return LiveCommand::NextGame;
+    case SDL_SCANCODE_KP_MINUS: return LiveCommand::Quieter;
+    case SDL_SCANCODE_KP_PLUS: return LiveCommand::Louder;
+    default: break;
+  }
+  switch (k.sym) {  // by what the key says
+    case SDLK_m: return LiveCommand::ToggleMute;
+    case SDLK_MINUS: return LiveCommand::Quieter;
+    case SDLK_PLUS:
+    case SDLK_EQUALS: return LiveCommand::Louder;  // + is shifted = on many keyboards
+    case SDLK_LEFTBRACKET: return LiveCommand::Slower;
+    case SDLK_RIGHTBRACKET: return LiveCommand::Faster;
+    case SDLK_n: return LiveCommand::NextGame;
+    default: return std::nullopt;
+  }
 }
 
 int FitScale(int w, int h) { return std::max(1, std::min(w / 640, h / 480)); }

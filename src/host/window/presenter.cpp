@@ -1,5 +1,6 @@
 #include "host/window/presenter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -14,12 +15,24 @@ Presenter::Presenter(SDL_Window* window) : window_(window) {
     throw StartupError{std::string("cannot draw into the window: ") + SDL_GetError(), true};
 }
 
-void Presenter::present(TForm1& form, bool whole) {
+void Presenter::present(TForm1& form, bool whole, const std::vector<OverlayPatch>& patches, bool patchesChanged) {
   SDL_Surface* target = SDL_GetWindowSurface(window_);
   if (!target) return;
   whole = whole || target != target_ || target->w != targetW_ || target->h != targetH_;
-  const std::vector<platform::Rect>& dirty = view_.update(form, whole);
+  dirty_ = view_.update(form, whole);
+  if (patchesChanged) {  // where they were and where they are now
+    dirty_.insert(dirty_.end(), patchBoxes_.begin(), patchBoxes_.end());
+    patchBoxes_.clear();
+    for (const OverlayPatch& p : patches) patchBoxes_.push_back(p.box());
+    dirty_.insert(dirty_.end(), patchBoxes_.begin(), patchBoxes_.end());
+  }
+  const std::vector<platform::Rect>& dirty = dirty_;
   if (dirty.empty()) return;
+  const platform::Surface* from = &view_.view();
+  if (!patches.empty() || patchesChanged) {
+    for (const platform::Rect& r : dirty) compose(r, patches);
+    from = &shown_;
+  }
 
   if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) {
     target_ = nullptr;  // all of it next time
@@ -30,7 +43,7 @@ void Presenter::present(TForm1& form, bool whole) {
   if (whole) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
   std::vector<SDL_Rect> sent;
   for (const platform::Rect& r : dirty) {
-    const SDL_Rect changed = copy(target, {r.left, r.top, r.right - r.left, r.bottom - r.top}, k, left, top);
+    const SDL_Rect changed = copy(target, *from, {r.left, r.top, r.right - r.left, r.bottom - r.top}, k, left, top);
     if (changed.w > 0) sent.push_back(changed);
   }
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
@@ -48,14 +61,32 @@ void Presenter::present(TForm1& form, bool whole) {
 // block, colours from 0x00BBGGRR to the window's format, cut to the window
 // (a window smaller than the picture shows its middle). Returns the
 // window's rectangle that changed, maybe empty.
-SDL_Rect Presenter::copy(SDL_Surface* target, const SDL_Rect& r, int k, int left, int top) {
+// The view's rectangle r into shown_, and every patch's part of it over it.
+void Presenter::compose(const platform::Rect& r, const std::vector<OverlayPatch>& patches) {
+  const platform::Rect whole{0, 0, kViewWidth, kViewHeight};
+  auto cut = [](platform::Rect a, const platform::Rect& b) {
+    return platform::Rect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                          std::min(a.bottom, b.bottom)};
+  };
+  const platform::Rect in = cut(r, whole);
+  if (in.right <= in.left || in.bottom <= in.top) return;
+  shown_.blit(view_.view(), in, in, platform::Rop::Copy);
+  for (const OverlayPatch& p : patches) {
+    const platform::Rect o = cut(in, p.box());
+    if (o.right <= o.left || o.bottom <= o.top) continue;
+    shown_.blit(p.picture, {o.left - p.x, o.top - p.y, o.right - p.x, o.bottom - p.y}, o, platform::Rop::Copy);
+  }
+}
+
+SDL_Rect Presenter::copy(SDL_Surface* target, const platform::Surface& source, const SDL_Rect& r, int k, int left,
+                         int top) {
   SDL_Rect whole{left + r.x * k, top + r.y * k, r.w * k, r.h * k}, bounds{0, 0, target->w, target->h}, out;
   if (!SDL_IntersectRect(&whole, &bounds, &out)) return {0, 0, 0, 0};
   const Uint32 format = target->format->format;
   const int bytes = target->format->BytesPerPixel;
   line_.resize(static_cast<size_t>(r.w) * k);
   for (int y = r.y; y < r.y + r.h; ++y) {
-    const platform::Colour* src = view_.view().pixels() + static_cast<size_t>(y) * kViewWidth + r.x;
+    const platform::Colour* src = source.pixels() + static_cast<size_t>(y) * kViewWidth + r.x;
     for (int x = 0; x < r.w; ++x) {
       const platform::Colour c = src[x];
       Uint32 p;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -217,6 +218,12 @@ void SdlSound::play(const std::string& name) {
   wake_.notify_one();
 }
 
+void SdlSound::setGain(double gain) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  volume_ = static_cast<int>(std::lround(std::clamp(gain, 0.0, 1.0) * SDL_MIX_MAXVOLUME));
+  if (volume_ == 0 && device_ != 0) SDL_ClearQueuedAudio(device_);
+}
+
 bool SdlSound::hasDevice() {
   startOpening();
   std::unique_lock<std::mutex> lock(mutex_);
@@ -267,9 +274,16 @@ void SdlSound::work() {
     busy_ = false;
     if (!asked_) {  // not overtaken by a newer cue while this one loaded
       lastWasAlert_ = it == cache_.end();
-      const std::vector<Uint8>& samples = lastWasAlert_ ? alert_ : it->second;
+      const std::vector<Uint8>* samples = lastWasAlert_ ? &alert_ : &it->second;
+      if (volume_ > 0 && volume_ < SDL_MIX_MAXVOLUME && !samples->empty()) {
+        scaled_.assign(samples->size(), deviceFormat_.silence);
+        SDL_MixAudioFormat(scaled_.data(), samples->data(), deviceFormat_.format, static_cast<Uint32>(scaled_.size()),
+                           volume_);
+        samples = &scaled_;
+      }
       SDL_ClearQueuedAudio(device_);
-      if (!samples.empty()) SDL_QueueAudio(device_, samples.data(), static_cast<Uint32>(samples.size()));
+      if (!samples->empty() && volume_ > 0)
+        SDL_QueueAudio(device_, samples->data(), static_cast<Uint32>(samples->size()));
       settled_.notify_all();
     }
   }

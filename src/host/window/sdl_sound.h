@@ -42,6 +42,9 @@ class SdlSound : public Sound {
   // no other part of SDL is starting.
   void startOpening(std::function<void()> silent = {});
   void play(const std::string& name) override;
+  // How loud the cues play from now on, as a gain of 0 (silent: the cue
+  // playing stops) to 1 (as they were made).
+  void setGain(double gain);
 
   // Wait for the device to be opened or found missing, starting on it if
   // need be.
@@ -63,6 +66,8 @@ class SdlSound : public Sound {
   std::vector<std::string> folders_;
   std::vector<Uint8> alert_;
   std::map<std::string, std::vector<Uint8>> cache_;  // the cue thread's own
+  std::vector<Uint8> scaled_;                        // a cue made quieter, the cue thread's own
+  int volume_ = SDL_MIX_MAXVOLUME;                   // SDL's scale
   std::function<void()> silent_;
   std::mutex mutex_;
   std::condition_variable wake_, settled_, opened_;

@@ -21,8 +21,10 @@
 #include "host/window/input.h"
 #include "host/window/lost_window.h"
 #include "host/window/outputs.h"
+#include "host/window/overlay_painter.h"
 #include "host/window/presenter.h"
 #include "host/window/sdl_sound.h"
+#include "host/window/settings_file.h"
 #include "host/window/signals.h"
 #include "host/window/video.h"
 #include "platform/freetype/freetype_face.h"
@@ -44,24 +46,39 @@ using ControllerPtr = std::unique_ptr<SDL_GameController, ControllerReleaser>;
 // event loop through the window), and the window last.
 class WindowHost {
  public:
-  WindowHost(const Options& options, platform::Font& font, platform::Font* latinFont, QuitSignals& signals,
-             LiveOutputs& outputs, NextScriptLine watched, WindowProbe* probe)
-      : probe_(probe), signals_(signals), fullscreen_(options.window.fullscreen) {
+  // `settingsFile`: where the settings are kept as they change (none:
+  // --no-save).
+  WindowHost(const Options& options, const Settings& settings, SettingsFile* settingsFile, platform::Font& font,
+             platform::Font* latinFont, QuitSignals& signals, LiveOutputs& outputs, NextScriptLine watched,
+             WindowProbe* probe)
+      : probe_(probe),
+        signals_(signals),
+        settings_(settings),
+        settingsFile_(settingsFile),
+        painter_(font, latinFont, settings.language),
+        fullscreen_(settings.fullscreen) {
     const Screen screen = MainScreen();
-    if (options.window.keepHighScore && options.mode != Options::Watch)
-      highScore_.emplace(HighScoreFile::DefaultPath(), std::cerr);
-    game_.emplace(LiveSetup{font, latinFont, *sound_, options.language, screen.width, screen.height,
-                            highScore_ ? &*highScore_ : nullptr, outputs.trace(), "the window"});
+    // A watched game keeps nothing, but the game played after it does.
+    if (options.window.keepHighScore) highScore_.emplace(HighScoreFile::DefaultPath(), std::cerr);
+    sound_->setGain(settings.sound.gain());
+    game_.emplace(LiveSetup{font, latinFont, *sound_, settings.language, screen.width, screen.height,
+                            highScore_ ? &*highScore_ : nullptr, outputs.trace(), "the window", settings.sound});
     game_->onFlush = [&outputs](Recorder& recorder) { outputs.flush(recorder); };
     if (probe_) game_->afterHandler = [this](const char* ev) { probe_->handlerRan(ev); };
+    game_->onSound = [this](SoundLevel level) {
+      sound_->setGain(level.gain());
+      settings_.sound = level;
+      keepSettings();
+    };
+    // Esc after a recording ended: the window was opened to watch it.
+    game_->onLeave = [this] { running_ = false; };
     start_ = SDL_GetTicks64();
     if (options.mode == Options::Watch)
       game_->watch(0, std::move(watched));
     else
       game_->play(0);
     const TForm1& f = game_->form();
-    window_ = OpenGameWindow(f.Caption.c_str(), options.window.scale, {f.Left, f.Top, f.Width, f.Height},
-                             screen.usable);
+    window_ = OpenGameWindow(f.Caption.c_str(), settings.scale, {f.Left, f.Top, f.Width, f.Height}, screen.usable);
     showTitle();
     // The window's own pixels are set up before it is shown.
     presenter_.emplace(window_.get());
@@ -71,6 +88,7 @@ class WindowHost {
     SDL_StopTextInput();
     // A display that goes away mid-game still gets the score saved.
     SetDisplayLostHandler([this] { game_->finish(); });
+    keepSettings();  // what the command line chose, for the next run too
   }
 
   ~WindowHost() {
@@ -100,7 +118,9 @@ class WindowHost {
     });
     while (running_ && !signals_.requested() && !lostWindow_->lost()) {
       game_->advance(realNow());
-      presenter_->present(game_->form(), std::exchange(force_, false) || game_->takeNewPicture());
+      const bool overlayChanged = painter_.update(game_->overlay(realNow()), game_->form());
+      presenter_->present(game_->form(), std::exchange(force_, false) || game_->takeNewPicture(),
+                          painter_.patches(), overlayChanged);
       showTitle();
       waitForEvents();
     }
@@ -114,6 +134,10 @@ class WindowHost {
 
  private:
   int64_t realNow() const { return static_cast<int64_t>(SDL_GetTicks64() - start_); }
+
+  void keepSettings() {
+    if (settingsFile_) settingsFile_->save(settings_);
+  }
 
   void showTitle() {
     std::string title = game_->title();
@@ -187,8 +211,18 @@ class WindowHost {
         game_->focus(realNow(), on);
         break;
       }
-      case SDL_WINDOWEVENT_EXPOSED:
       case SDL_WINDOWEVENT_SIZE_CHANGED:
+        // The picture's factor in a window of this size is the one to open
+        // at next time; a fullscreen window's size is the screen's.
+        if (!(SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN)) {
+          int w = 0, h = 0;
+          SDL_GetWindowSize(window_.get(), &w, &h);
+          settings_.scale = FitScale(w, h);
+          keepSettings();
+        }
+        force_ = true;
+        break;
+      case SDL_WINDOWEVENT_EXPOSED:
       case SDL_WINDOWEVENT_RESTORED: force_ = true; break;
       case SDL_WINDOWEVENT_CLOSE: running_ = false; break;
       default: break;
@@ -203,15 +237,34 @@ class WindowHost {
         fullscreen_ = !fullscreen_;
         SDL_SetWindowFullscreen(window_.get(), fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         force_ = true;
+        settings_.fullscreen = fullscreen_;
+        keepSettings();
       }
       return;
     }
-    game_->hold(realNow(), VirtualKeyOf(k.scancode), down);
-    if (down) game_->type(realNow(), TypedCharOf(k.scancode), key.repeat != 0);  // key repeat included
+    if (IsQuit(k)) {
+      running_ = false;  // and the game is finished as at every other way out
+      return;
+    }
+    const HeldKey held = HeldKeyOf(k.scancode);
+    const int typed = TypedCharOf(k.scancode);
+    if (held.vk < 0 && typed < 0) {
+      if (const std::optional<LiveCommand> c = CommandOf(k); c && down && (!key.repeat || IsRepeating(*c)))
+        game_->command(realNow(), *c);
+      return;
+    }
+    game_->hold(realNow(), held.vk, down, held.alias);
+    if (down) game_->type(realNow(), typed, key.repeat != 0);  // key repeat included
   }
+
+  // The volume keys repeat as they are held; the rest act once a press.
+  static bool IsRepeating(LiveCommand c) { return c == LiveCommand::Louder || c == LiveCommand::Quieter; }
 
   WindowProbe* probe_;
   QuitSignals& signals_;
+  Settings settings_;
+  SettingsFile* settingsFile_;
+  OverlayPainter painter_;
   WindowPtr window_;
   std::optional<LostWindow> lostWindow_;
   std::optional<Presenter> presenter_;
@@ -256,15 +309,22 @@ int RunWindow(const Options& options, WindowProbe* probe) {
   if ((status = outputs.open(options)) != 0) return status;
   try {
     SdlVideo video;
+    // The settings kept, and what the command line says over them.
+    SettingsFile settingsFile(SettingsFile::DefaultPath(), std::cerr);
+    Settings settings = settingsFile.load();
+    if (options.given.language) settings.language = options.language;
+    if (options.given.scale) settings.scale = options.window.scale;
+    if (options.given.fullscreen) settings.fullscreen = true;
     std::unique_ptr<platform::Font> font, latin;
     try {
       font = platform::OpenSystemFont();
-      if (options.language == Language::English) latin = platform::OpenSystemFont(platform::Script::Latin);
+      if (settings.language == Language::English) latin = platform::OpenSystemFont(platform::Script::Latin);
     } catch (const platform::FontError& e) {
       throw StartupError{e.what(), true};
     }
-    return WindowHost(options, *font, latin.get(), signals, outputs,
-                      options.mode == Options::Watch ? watched.lines(std::cerr) : NextScriptLine(), probe)
+    return WindowHost(options, settings, options.window.keepHighScore ? &settingsFile : nullptr, *font, latin.get(),
+                      signals, outputs, options.mode == Options::Watch ? watched.lines(std::cerr) : NextScriptLine(),
+                      probe)
         .run();
   } catch (const StartupError& e) {
     ReportStartupError(e);
