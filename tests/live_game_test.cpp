@@ -40,6 +40,12 @@ struct MemoryStore : HighScoreStore {
   }
   void keepBestWith(std::function<std::string()> recording) override { bestRecording = std::move(recording); }
   void keepLast(std::string_view recording) override { last = recording; }
+  std::vector<EndedGame> ended;
+  std::vector<std::string> endedRecordings;
+  void enterFame(const EndedGame& game) override {
+    ended.push_back(game);
+    endedRecordings.push_back(game.recording());
+  }
 };
 
 struct Live {
@@ -282,6 +288,54 @@ std::vector<std::string> Lines(const std::string& text) {
   std::istringstream in(text);
   for (std::string l; std::getline(in, l);) lines.push_back(l);
   return lines;
+}
+
+// Every game of the player's own that ends is offered to the hall of fame
+// with its score, its day, and the Enter that began it; watching its
+// recording from that instant lands right after that Enter and ends as the
+// game did. A watched game offers nothing.
+TEST(LiveGame, OffersEveryEndedGameToTheHallOfFame) {
+  Live live;
+  live.game.play(0);
+  test::Bot bot;
+  int held = -1;
+  int64_t real = 0, enter = -1;
+  for (; real < 20 * 60 * 1000 && live.store.ended.empty(); real += 16) {
+    live.game.advance(real);
+    const TForm1& f = live.game.form();
+    if (f.menuKeysOn && real > 30'000) {  // past the title's first menu, with idle time before it
+      live.game.type(real, platform::kKeyEnter, false);
+      if (f.phase == kPhaseIntroFirst && enter < 0) enter = real;
+    }
+    const int want = f.phase == kPhasePlay ? bot.steer(f) : -1;
+    if (want != held) {
+      if (held >= 0) live.game.hold(real, held, false);
+      if (want >= 0) live.game.hold(real, want, true);
+      held = want;
+    }
+  }
+  ASSERT_EQ(live.store.ended.size(), 1u) << "no game ended";
+  const EndedGame& game = live.store.ended[0];
+  const TForm1& f = live.game.form();
+  EXPECT_EQ(game.score, f.score);
+  EXPECT_EQ(game.day, f.day);
+  EXPECT_EQ(game.startMs, enter);
+  EXPECT_EQ(game.startMs + game.lengthMs, real - 16);
+  const std::string& recording = live.store.endedRecordings[0];
+  EXPECT_NE(recording.find("\n" + std::to_string(enter) + " key Enter\n"), std::string::npos);
+  const std::string replay = Replay(recording);
+  EXPECT_EQ(LastState(replay), LastState(live.trace.str()));
+
+  Live watcher;
+  watcher.game.watch(100, LinesOf(Parse(recording)), game.startMs);
+  const std::vector<std::string> lines = Lines(replay);
+  const std::string at = "{\"t\":" + std::to_string(enter) + ",\"ev\":\"key\"";
+  const auto start = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(at, 0) == 0; });
+  ASSERT_NE(start, lines.end());
+  EXPECT_EQ(StateNow(watcher.game), LastState("\n" + *start + "\n"));
+  for (int64_t r = 100; !watcher.game.watchEnded(); r += 1000) watcher.game.advance(r);
+  EXPECT_EQ(StateNow(watcher.game), LastState(replay));
+  EXPECT_TRUE(watcher.store.ended.empty());
 }
 
 // Watches `script` to its end, the host stepping real time by `step` ms

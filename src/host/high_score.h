@@ -4,6 +4,7 @@
 // it, so every trace starts from a high score of 0.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,6 +31,16 @@ inline std::optional<int> ParseHighScore(std::string_view text) {
   return static_cast<int>(value);
 }
 
+// A game of the player's own that has just ended, for the hall of fame
+// (host/hall_of_fame.h). Instants are on the recording's clock.
+struct EndedGame {
+  int score = 0;
+  int day = 0;
+  int64_t startMs = 0;   // the Enter that began it
+  int64_t lengthMs = 0;  // from there to its game over
+  std::function<std::string()> recording;  // the whole run up to now, ended
+};
+
 // Where the best score lasts: load it once at start-up, save a score that
 // may beat it. Beside it, the recordings of the game that set it and of the
 // last game played, for watching them again.
@@ -46,6 +57,8 @@ class HighScoreStore {
   virtual void keepBestWith(std::function<std::string()> recording) = 0;
   // At the end: the recording of the whole run.
   virtual void keepLast(std::string_view recording) = 0;
+  // A game ended: it enters the hall of fame if its score earns a place.
+  virtual void enterFame(const EndedGame&) {}
 };
 
 // When the game saves: as a game ends and at exit (the page: when it is

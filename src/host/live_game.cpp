@@ -22,7 +22,10 @@ LiveGame::LiveGame(LiveSetup setup) : setup_(std::move(setup)), sound_(setup_.so
 
 void LiveGame::play(int64_t real) { start(real, false, {}); }
 
-void LiveGame::watch(int64_t real, NextScriptLine lines) { start(real, true, std::move(lines)); }
+void LiveGame::watch(int64_t real, NextScriptLine lines, int64_t fromMs) {
+  start(real, true, std::move(lines));
+  if (fromMs > 0) skipToNextGame(real, fromMs);
+}
 
 void LiveGame::start(int64_t real, bool watching, NextScriptLine lines) {
   clock_.reset();
@@ -35,6 +38,7 @@ void LiveGame::start(int64_t real, bool watching, NextScriptLine lines) {
   speed_ = 1;
   flushedAt_ = 0;
   wasPaused_ = wasEnded_ = false;
+  gameStart_ = 0;
   pad_.reset();
   heldBy_.fill(0);
   card_ = cardStood_ = false;
@@ -76,6 +80,11 @@ void LiveGame::advance(int64_t real) {
   const TForm1& f = form();
   const bool ended = f.GameEnded(), paused = f.paused != 0;
   if (keeper_) keeper_->update(ended, f.highScore);  // and the best game's recording with it
+  if (ended && !wasEnded_ && setup_.store && !watching_) {
+    const int64_t end = clock_->until();
+    setup_.store->enterFame(EndedGame{f.score, f.day, gameStart_, end - gameStart_,
+                                      [this, end] { return recorder_->endedAt(end); }});
+  }
   if (real - flushedAt_ >= kFlushEveryMs || (paused && !wasPaused_) || (ended && !wasEnded_)) {
     flush();
     flushedAt_ = real;
@@ -146,7 +155,9 @@ bool LiveGame::typed(int64_t real, int ch, bool repeat) {
   if (watching_) return !repeat && watchKey(real, ch);
   const int64_t t = inputInstant(real);
   recorder_->typed(t, static_cast<uint8_t>(ch));
+  const bool atMenu = form().menuKeysOn == 1;
   session_->key(static_cast<uint8_t>(ch));
+  if (ch == platform::kKeyEnter && atMenu && form().phase == kPhaseIntroFirst) gameStart_ = t;
   return true;
 }
 
@@ -244,8 +255,9 @@ void LiveGame::setSpeed(int64_t real, int speed) {
 }
 
 // Lines and ticks as fast as they run, up to the Enter that starts the next
-// game (the first Enter a menu takes that opens a day's intro), or the end.
-bool LiveGame::skipToNextGame(int64_t real) {
+// game (the first Enter a menu takes that opens a day's intro) at or after
+// `fromMs`, or the end.
+bool LiveGame::skipToNextGame(int64_t real, int64_t fromMs) {
   const int64_t now = clockReal(real);
   while (!watchEnded_) {
     const ScriptLine line = watched_.front();
@@ -259,7 +271,7 @@ bool LiveGame::skipToNextGame(int64_t real) {
     const bool atMenu = form().menuKeysOn == 1;
     session_->deliver(line);
     if (line.verb == ScriptLine::Key && line.value == platform::kKeyEnter && atMenu &&
-        form().phase == kPhaseIntroFirst)
+        form().phase == kPhaseIntroFirst && line.t >= fromMs)
       break;
   }
   return true;

@@ -15,7 +15,9 @@
 //    game ends, and at the end.
 //  - As a game ends with a new high score, the score is saved with the
 //    recording of the run so far (the best game); at the end, the score
-//    again and the whole recording as the last game.
+//    again and the whole recording as the last game. Every game that ends
+//    is offered to the hall of fame, with the instant of the Enter that
+//    began it (a menu's Enter that opens a day's intro).
 //  - Watching plays a recording's lines at their own instants; the
 //    player's keys are not the recording's: Esc stands the clock still or
 //    lets it go on, nothing else reaches the game. A watched game starts
@@ -98,8 +100,10 @@ class LiveGame {
   // stored high score.
   void play(int64_t real);
   // Watches a recording from real time `real` in place of playing, its
-  // lines read as they fall due.
-  void watch(int64_t real, NextScriptLine lines);
+  // lines read as they fall due. From `fromMs` on: the lines and ticks
+  // before it run at once, as a skip does, up to the first Enter that
+  // starts a game at or after it (a hall of fame entry's start).
+  void watch(int64_t real, NextScriptLine lines, int64_t fromMs = 0);
 
   // Runs what is due by real time `real` (ticks, a watched recording's
   // lines), then keeps and writes what a round leaves to keep. Call it after
@@ -169,7 +173,7 @@ class LiveGame {
   bool typed(int64_t real, int ch, bool repeat);
   bool watchKey(int64_t real, int ch);
   void setSpeed(int64_t real, int speed);
-  bool skipToNextGame(int64_t real);
+  bool skipToNextGame(int64_t real, int64_t fromMs = 0);
   void showCard(int64_t real);
   void hideCard(int64_t real);
   void changeSound(int64_t real, SoundLevel level, bool note);
@@ -191,6 +195,7 @@ class LiveGame {
   ScriptLookahead watched_;
   int64_t flushedAt_ = 0;
   bool wasPaused_ = false, wasEnded_ = false;
+  int64_t gameStart_ = 0;  // the Enter that began the player's game
   bool newPicture_ = false;
   bool finished_ = false;
   std::array<uint8_t, 256> heldBy_{};  // by virtual key: a bit for each name held
