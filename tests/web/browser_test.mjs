@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { canvasRgb, countColour, launch, readPng, rgbaToRgb, serve, sleep, waitFor, waitForCount } from './lib.mjs';
+import { canvasRgb, countColour, launch, PATIENCE, readPng, rgbaToRgb, serve, sleep, waitFor, waitForCount } from './lib.mjs';
 
 const [site, linux] = process.argv.slice(2).map((p) => path.resolve(p));
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -40,7 +40,7 @@ function linuxReplay(script, options = [], folder = '.') {
 // Waits until the canvas in `box` equals the same box of a Linux shot.
 async function waitForShot(page, file, box, ms) {
   const expected = region(readPng(file).rgb, box);
-  const end = Date.now() + ms;
+  const end = Date.now() + ms * PATIENCE;
   for (;;) {
     if (region(await canvasRgb(page), box).equals(expected)) return true;
     if (Date.now() > end) return false;
@@ -127,11 +127,11 @@ try {
       warnings.length === 1 && /high score/.test(warnings[0]),
       'a broken stored high score starts from 0 (HIGH SCORE 0 as on Linux) with one console warning: ' + warnings.join('; '));
     let standing = false;  // the first tick draws him
-    for (const end = Date.now() + 2000; !standing && Date.now() < end; await sleep(20))
+    for (const end = Date.now() + 2000 * PATIENCE; !standing && Date.now() < end; await sleep(20))
       standing = !region(await canvasRgb(page), START_CELL).equals(floor);
     await page.keyboard.down('ArrowRight');
     let walked = false;
-    for (const end = Date.now() + 3000; !walked && Date.now() < end; await sleep(50))
+    for (const end = Date.now() + 3000 * PATIENCE; !walked && Date.now() < end; await sleep(50))
       walked = region(await canvasRgb(page), START_CELL).equals(floor);
     await page.keyboard.up('ArrowRight');
     check(standing && walked, 'holding an arrow walks: the start cell turns back into floor');
@@ -148,7 +148,7 @@ try {
     check(await waitForCount(page, PAUSE_TEXT, PAUSE_BOX, (n) => n < 200, 2000), 'Esc takes PAUSE away');
     const resumed = await canvasRgb(page);
     let moving = false;
-    for (const end = Date.now() + 3000; !moving && Date.now() < end; await sleep(50))
+    for (const end = Date.now() + 3000 * PATIENCE; !moving && Date.now() < end; await sleep(50))
       moving = !resumed.equals(await canvasRgb(page));
     check(moving, 'and play goes on');
     check(await waitForShot(page, path.join(work, 'start.png'), SCORE_ROW, 3000),

@@ -11,7 +11,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
-import { canvasRgb, countColour, readPng, serve, sleep, waitFor, waitForCount } from './lib.mjs';
+import { canvasRgb, countColour, PATIENCE, readPng, serve, sleep, waitFor, waitForCount } from './lib.mjs';
 
 const [site, linux] = process.argv.slice(2).map((p) => path.resolve(p));
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -62,11 +62,11 @@ try {
   check(await waitForCount(page, INTRO_BACKGROUND, [0, 0, 640, 480], (n) => n > 150000, 3000), 'Enter starts the day intro');
   check(await waitForCount(page, PLAY_BACKGROUND, [0, 380, 280, 450], (n) => n > 5000, 8000), 'play starts after the intro');
   let standing = false;  // the first tick draws him
-  for (const end = Date.now() + 2000; !standing && Date.now() < end; await sleep(20))
+  for (const end = Date.now() + 2000 * PATIENCE; !standing && Date.now() < end; await sleep(20))
     standing = !region(await canvasRgb(page), START_CELL).equals(floor);
   await page.keyboard.down('ArrowRight');
   let walked = false;
-  for (const end = Date.now() + 3000; !walked && Date.now() < end; await sleep(50))
+  for (const end = Date.now() + 3000 * PATIENCE; !walked && Date.now() < end; await sleep(50))
     walked = region(await canvasRgb(page), START_CELL).equals(floor);
   await page.keyboard.up('ArrowRight');
   check(standing && walked, 'holding an arrow walks: the start cell turns back into floor');

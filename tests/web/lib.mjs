@@ -130,9 +130,14 @@ export function rgbaToRgb(rgba) {
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// A wait's bound is how long a quiet machine needs, times this: a wait
+// that succeeds ends as soon as it does, and a loaded machine (ctest's
+// parallel suites, other work) can be several times slower.
+export const PATIENCE = 5;
+
 // Waits until `fn` (run in the page) answers true; false after `ms`.
 export async function waitFor(page, fn, ms, ...args) {
-  const end = Date.now() + ms;
+  const end = Date.now() + ms * PATIENCE;
   for (;;) {
     if (await page.evaluate(fn, ...args)) return true;
     if (Date.now() > end) return false;
@@ -156,7 +161,7 @@ export function countColour(page, rgb, box = [0, 0, 640, 480]) {
 
 // Waits until the count of a colour in a box passes `test`.
 export async function waitForCount(page, rgb, box, test, ms) {
-  const end = Date.now() + ms;
+  const end = Date.now() + ms * PATIENCE;
   for (;;) {
     if (test(await countColour(page, rgb, box))) return true;
     if (Date.now() > end) return false;

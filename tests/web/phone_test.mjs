@@ -10,7 +10,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { canvasRgb, countColour, launch, readPng, serve, sleep, waitFor, waitForCount } from './lib.mjs';
+import { canvasRgb, countColour, launch, PATIENCE, readPng, serve, sleep, waitFor, waitForCount } from './lib.mjs';
 
 const [site, linux] = process.argv.slice(2).map((p) => path.resolve(p));
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -91,8 +91,17 @@ function layoutFaults(b, touch) {
 // The sum of the layout shifts that no input caused.
 const SHIFTS = () => {
   window.layoutShift = 0;
+  window.shifted = [];  // what moved, for the failure's message
   new PerformanceObserver((list) => {
-    for (const e of list.getEntries()) if (!e.hadRecentInput) window.layoutShift += e.value;
+    for (const e of list.getEntries()) {
+      if (e.hadRecentInput) continue;
+      window.layoutShift += e.value;
+      for (const s of e.sources || []) {
+        const n = s.node;
+        const name = !n ? '?' : n.id ? '#' + n.id : n.nodeName + (n.className ? '.' + n.className : '');
+        window.shifted.push(name + ' ' + JSON.stringify(s.previousRect) + ' -> ' + JSON.stringify(s.currentRect));
+      }
+    }
   }).observe({ type: 'layout-shift', buffered: true });
 };
 
@@ -171,12 +180,12 @@ try {
     check(await waitFor(page, () => gorimon.cuesHeard.includes('3.wav'), 2000), 'a touch lets the cues play');
     check(await waitForCount(page, PLAY_BACKGROUND, [0, 380, 280, 450], (n) => n > 5000, 8000), 'play starts after the intro');
     let standing = false;
-    for (const end = Date.now() + 2000; !standing && Date.now() < end; await sleep(20))
+    for (const end = Date.now() + 2000 * PATIENCE; !standing && Date.now() < end; await sleep(20))
       standing = !region(await canvasRgb(page), START_CELL).equals(floor);
     const right = await padPoint(page, 0.35, 0);
     const finger = await page.touchscreen.touchStart(right.x, right.y);
     let walked = false;
-    for (const end = Date.now() + 3000; !walked && Date.now() < end; await sleep(50))
+    for (const end = Date.now() + 3000 * PATIENCE; !walked && Date.now() < end; await sleep(50))
       walked = region(await canvasRgb(page), START_CELL).equals(floor);
     check(standing && walked, 'a finger held on the pad walks him: the start cell turns back into floor');
     const down = await padPoint(page, 0.02, 0.4);
@@ -208,7 +217,8 @@ try {
     await tap(page, KEY('Escape'));
     check(await waitForCount(page, PAUSE_TEXT, PAUSE_BOX, (n) => n < 200, 2000), 'until ESC');
     await keyLog(page);
-    check((await page.evaluate(() => window.layoutShift)) === 0, 'nothing shifted (cumulative layout shift 0)');
+    check((await page.evaluate(() => window.layoutShift)) === 0,
+      'nothing shifted (cumulative layout shift 0) ' + (await page.evaluate(() => window.shifted.join('; '))));
 
     // Turned sideways mid-game: the controls move beside the picture, and
     // the game goes on under the same fingers.
