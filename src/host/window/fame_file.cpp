@@ -71,11 +71,11 @@ bool HighScoreFile::setAside(int dirFd, const std::string& why) {
   return true;
 }
 
-std::optional<std::vector<FameEntry>> HighScoreFile::readFame(int dirFd) {
+std::optional<std::vector<FameEntry>> HighScoreFile::readFame(int dirFd, bool upgrade) {
   std::string text, why;
   int error = 0;
   switch (ReadKeptFile(dirFd, kFameName, kMaxFameBytes, &text, &error)) {
-    case Slurp::kMissing: return fameFromBestGame(dirFd);
+    case Slurp::kMissing: return upgrade ? fameFromBestGame(dirFd) : std::vector<FameEntry>();
     case Slurp::kUnreadable:
       warnFame("cannot read the hall of fame in " + dir_ + "/" + kFameName + ": " + Reason(error));
       return std::nullopt;
@@ -86,7 +86,7 @@ std::optional<std::vector<FameEntry>> HighScoreFile::readFame(int dirFd) {
       break;
   }
   if (!setAside(dirFd, why)) return std::nullopt;
-  return fameFromBestGame(dirFd);
+  return upgrade ? fameFromBestGame(dirFd) : std::vector<FameEntry>();
 }
 
 // No table yet: the best game kept by an earlier version is the first
@@ -163,7 +163,8 @@ void HighScoreFile::enterFame(const EndedGame& game) {
   LockedFolder folder;
   std::string error;
   if (!folder.lock(dir_, &error)) return warnFame(error);
-  std::optional<std::vector<FameEntry>> table = readFame(folder.fd());
+  // No upgrade here: the best game kept now may be this very game's.
+  std::optional<std::vector<FameEntry>> table = readFame(folder.fd(), false);
   if (!table || FameRank(*table, std::min(game.score, kMaxHighScore)) == 0) return;
   FameEntry entry{std::min(game.score, kMaxHighScore), game.day, static_cast<int64_t>(std::time(nullptr)),
                   game.lengthMs, game.startMs, "", name_};
@@ -193,7 +194,7 @@ std::optional<std::vector<FameEntry>> HighScoreFile::fame() {
   LockedFolder folder;
   std::string error;
   if (!folder.lock(dir_, &error)) return warnFame(error), std::nullopt;
-  return readFame(folder.fd());
+  return readFame(folder.fd(), true);
 }
 
 }  // namespace gorimon

@@ -92,7 +92,9 @@ class HighScoreFile : public HighScoreStore {
  private:
   void warnOnce(const std::string& message);
   void warnKeep(const std::string& name, const std::string& error);
-  std::optional<std::vector<FameEntry>> readFame(int dirFd);
+  // `upgrade`: a missing or damaged table is begun from the kept best game
+  // (only before this run can have replaced it).
+  std::optional<std::vector<FameEntry>> readFame(int dirFd, bool upgrade);
   std::vector<FameEntry> fameFromBestGame(int dirFd);
   bool setAside(int dirFd, const std::string& why);
   void sweepFame(int dirFd, const std::vector<FameEntry>& table);
