@@ -17,6 +17,7 @@
 
 #include "host/ended_games.h"
 #include "host/options.h"
+#include "host/player_name.h"
 #include "host/settings.h"
 #include "host/window/fame_commands.h"
 #include "host/window/high_score_file.h"
@@ -156,8 +157,11 @@ TEST(FameFile, AnOldBestGameBecomesTheFirstEntry) {
   std::string error;
   const std::vector<gorimon::EndedGameFacts> games = gorimon::EndedGames(best, gorimon::test::SharedFont(), &error);
   ASSERT_FALSE(games.empty()) << error;
-  const gorimon::EndedGameFacts game = games.front();
-  EXPECT_EQ(game.startMs, 6917) << "the first Enter a menu took";
+  EXPECT_EQ(games.front().startMs, 6917) << "the first Enter a menu took";
+  // A kept best game runs up to the end of the game that set the score:
+  // the last that ended in it.
+  const gorimon::EndedGameFacts game = games.back();
+  EXPECT_GT(game.startMs, games.front().startMs + games.front().lengthMs);
   EXPECT_GT(game.lengthMs, 0);
   EXPECT_GT(game.score, 0);
 

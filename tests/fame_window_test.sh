@@ -37,7 +37,8 @@ mkdir -p "$kept"
 
 # The golden game up to its GAME OVER, as the game keeps an entry's
 # recording: it ends where the game did.
-over=$("$exe" --replay "$src/golden/gameover.txt" --trace - | awk -F'"t":' '/"phase":500/ {split($2, a, ","); print a[1]; exit}')
+over=$("$exe" --replay "$src/golden/gameover.txt" --trace - 2>/dev/null |
+  awk -F'"t":' '/"phase":500/ {split($2, a, ","); print a[1] + 1; exit}')
 [ -n "$over" ] || { echo "FAIL: the golden game never ends"; exit 1; }
 awk -v t="$over" '$1 <= t && $2 != "end"' "$src/golden/gameover.txt" >"$kept/fame-c.txt"
 printf '%s end\n' "$over" >>"$kept/fame-c.txt"

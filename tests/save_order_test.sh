@@ -25,6 +25,8 @@ for name in high-score best-game.txt "$fame" hall-of-fame.txt; do
     awk -v name="$name" '$0 == "fsync-folder" && !renamed { next } { if ($0 == "rename") renamed = 1; print }' |
     uniq | paste -sd' ')
   want="write fsync rename fsync-folder"
+  # The table is begun with the best game, then written with the entry.
+  [ "$name" = hall-of-fame.txt ] && want="$want $want"
   if [ "$order" != "$want" ]; then
     echo "$name: the calls were '$order', not '$want'"
     fail=1

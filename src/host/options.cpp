@@ -50,7 +50,7 @@ const char* Usage() {
          "  --scale N        window enlarged N times (1 to 8)\n"
          "  --fullscreen     start in fullscreen\n"
          "  --no-save        neither read nor save the high score, keep no recordings,\n"
-         "                   write no settings\n"
+         "                   enter no hall of fame, write no settings\n"
          "  --record FILE    write the game's inputs as a replay script ('-' for stdout)\n"
          "  --trace FILE     write the state trace, of the window's game or of a replay\n"
          "                   ('-' for stdout)\n"

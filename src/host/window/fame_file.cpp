@@ -158,6 +158,14 @@ void HighScoreFile::sweepFame(int dirFd, const std::vector<FameEntry>& table) {
   for (const std::string& name : unnamed) unlinkat(dirFd, name.c_str(), 0);
 }
 
+void HighScoreFile::beginFame(int dirFd) {
+  if (Exists(dirFd, kFameName)) return;
+  SaveInProgress saving("the hall of fame");
+  std::string error;
+  if (!ReplaceFile(dirFd, dir_, kFameName, FormatFame({}), saving, &error))
+    warnFame("cannot save the hall of fame in " + dir_ + "/" + kFameName + ": " + error);
+}
+
 void HighScoreFile::enterFame(const EndedGame& game) {
   if (path_.empty() || game.score <= 0) return;
   LockedFolder folder;

@@ -144,6 +144,9 @@ bool HighScoreFile::save(int score) {
     SaveInProgress saving("the recording of the best game");
     std::string error;
     if (!ReplaceFile(folder.fd(), dir_, bestName_, bestRecording_(), saving, &error)) warnKeep(bestName_, error);
+    // A best game with no table beside it is an earlier version's, to be
+    // taken into the hall of fame: this one's never is.
+    beginFame(folder.fd());
   }
   return true;
 }

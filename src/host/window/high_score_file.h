@@ -98,6 +98,7 @@ class HighScoreFile : public HighScoreStore {
   std::vector<FameEntry> fameFromBestGame(int dirFd);
   bool setAside(int dirFd, const std::string& why);
   void sweepFame(int dirFd, const std::vector<FameEntry>& table);
+  void beginFame(int dirFd);
   void warnFame(const std::string& message);
 
   std::string path_, dir_;
