@@ -18,7 +18,7 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 RUN_PACKAGES  := g++ cmake make pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev \
-                 fonts-ipafont-gothic fonts-liberation2 libpng-dev libx11-dev
+                 fonts-ipafont-gothic fonts-liberation2 libpng-dev libx11-dev libcurl4-openssl-dev
 # The board server (gorimon-server): HTTP, its two stores, the recordings' hash;
 # its tests start a throwaway PostgreSQL cluster and talk to it from Python.
 SERVER_PACKAGES := libboost-dev libsqlite3-dev libpq-dev nettle-dev

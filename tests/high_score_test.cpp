@@ -280,7 +280,8 @@ TEST(HighScore, TwoGamesKeepingTheirRecordingsAtOnce) {
     if (Get(file) != "200\n" || Get(kept / gorimon::kBestGameName) != recording(1)) ++wrongBest;
     const std::string last = Get(kept / gorimon::kLastGameName);
     if (last != recording(0) && last != recording(1)) ++wrongLast;
-    if (Names(kept) != std::vector<std::string>{"best-game.txt", "high-score", "last-game.txt"}) ++leftovers;
+    if (Names(kept) != std::vector<std::string>{"best-game.txt", "hall-of-fame.txt", "high-score", "last-game.txt"})
+      ++leftovers;
   }
   EXPECT_GE(rounds, 50) << "too few rounds to mean much";
   EXPECT_EQ(wrongBest, 0) << "of " << rounds << " rounds";

@@ -16,9 +16,12 @@ done
 desktop="$root/share/applications/gorimon.desktop"
 grep -qx 'Name\[ja\]=ごりもんのラーメン屋' "$desktop" || { echo "FAIL: Name[ja]"; fail=1; }
 grep -qx 'Categories=Game;ArcadeGame;' "$desktop" || { echo "FAIL: Categories"; fail=1; }
-# The entry starts the installed executable by its path.
-exec_path=$(sed -n 's/^Exec=//p' "$desktop")
+# The entry starts the installed executable by its path; so does its
+# action, watching the best game.
+exec_path=$(sed -n '1,/^\[Desktop Action/s/^Exec=//p' "$desktop")
 [ "$exec_path" = "$prefix/$bindir/gorimon" ] && [ -x "$stage$exec_path" ] || { echo "FAIL: Exec=$exec_path"; fail=1; }
+grep -qx 'Actions=watch-best;' "$desktop" && grep -qx "Exec=$prefix/$bindir/gorimon --watch-best" "$desktop" ||
+  { echo "FAIL: the action watching the best game: $(grep -A3 '^\[Desktop Action' "$desktop")"; fail=1; }
 if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$desktop" || fail=1; fi
 # Every size the icon theme looks for first, each drawn at its size and
 # see-through round the bowl.

@@ -100,6 +100,7 @@ grep -q '__stack_chk_fail@' <<<"$symbols" || no "no stack protector"
 desktop="$root/usr/share/applications/gorimon.desktop"
 desktop-file-validate "$desktop" || no "desktop-file-validate"
 grep -qx 'Exec=/usr/games/gorimon' "$desktop" || no "the desktop entry's Exec: $(grep '^Exec' "$desktop")"
+grep -qx 'Exec=/usr/games/gorimon --watch-best' "$desktop" || no "the desktop entry's action: $(grep '^Exec' "$desktop")"
 
 metainfo="$root/usr/share/metainfo/org.gorimon.gorimon.metainfo.xml"
 appstreamcli validate --no-net --pedantic "$metainfo" >"$work/as.log" 2>&1 || { cat "$work/as.log"; no "appstreamcli validate"; }

@@ -13,7 +13,8 @@ strace -f -y -qq -e trace=write,fsync,fdatasync,rename,renameat,renameat2 -o "$w
 [ "$(cat "$work/state/high-score")" = 500 ] || { echo "the score was not saved"; exit 1; }
 
 fail=0
-for name in high-score best-game.txt; do
+fame=$(cd "$work/state" && ls fame-*.txt)
+for name in high-score best-game.txt "$fame" hall-of-fame.txt; do
   # Each call on this file's temporary or on the folder, as one word: the
   # order they came in.
   order=$(awk -v dir="$work/state" -v name="$name" '
@@ -24,10 +25,15 @@ for name in high-score best-game.txt; do
     awk -v name="$name" '$0 == "fsync-folder" && !renamed { next } { if ($0 == "rename") renamed = 1; print }' |
     uniq | paste -sd' ')
   want="write fsync rename fsync-folder"
+  # The table is begun with the best game, then written with the entry.
+  [ "$name" = hall-of-fame.txt ] && want="$want $want"
   if [ "$order" != "$want" ]; then
     echo "$name: the calls were '$order', not '$want'"
     fail=1
   fi
 done
+# A hall of fame entry's recording is in place before the table names it.
+renamed=$(awk '/^[0-9]+ +rename/ { n = split($0, q, "\""); print q[n - 1] }' "$work/calls" | sed 's|.*/||' | paste -sd' ')
+[[ "$renamed" == *"$fame hall-of-fame.txt"* ]] || { echo "the files were renamed in this order: $renamed"; fail=1; }
 [ "$fail" = 0 ] || { echo "--- the calls:"; cat "$work/calls"; exit 1; }
-echo "both saved as: write, fsync, rename, fsync of the folder"
+echo "all saved as: write, fsync, rename, fsync of the folder"

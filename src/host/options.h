@@ -15,10 +15,13 @@ struct WindowOptions {
 };
 
 struct Options {
-  enum Mode { Window, Watch, Replay, Help, Version } mode = Window;
+  enum Mode { Window, Watch, Replay, Scores, Submit, Help, Version } mode = Window;
   WindowOptions window;
   std::string script;      // --replay, --watch
   bool watchBest = false;  // --watch-best: the kept recording of the best game
+  int fameRank = 1;        // --watch-best N, --submit URL N: the hall of fame's entry
+  std::string name;        // --name: the player's name on the boards, as they keep it
+  std::string submitUrl;   // --submit: the board server
   std::string trace;       // --trace: the replay's, or the live window's
   std::string record;      // --record: the live window's inputs, as a replay script
   Language language = Language::Japanese;

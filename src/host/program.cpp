@@ -11,8 +11,10 @@
 #include "host/options.h"
 #include "host/program.h"
 #include "host/replay/replay.h"
+#include "host/window/fame_commands.h"
 #include "host/window/high_score_file.h"
 #include "host/window/signals.h"
+#include "host/window/submit.h"
 #include "host/window/window_host.h"
 #include "platform/freetype/freetype_face.h"
 
@@ -58,6 +60,8 @@ int RunProgram(int argc, char** argv, WindowProbe* probe) {
     switch (options.mode) {
       case gorimon::Options::Help: return Print(std::string(gorimon::Synopsis()) + gorimon::Usage());
       case gorimon::Options::Version: return Print("gorimon " GORIMON_VERSION "\n");
+      case gorimon::Options::Scores: return gorimon::PrintScores(options);
+      case gorimon::Options::Submit: return gorimon::SubmitToBoard(options);
       case gorimon::Options::Replay:
         return gorimon::RunReplay(
             options.script, options.trace, std::cerr,

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <vector>
 
+#include "host/player_name.h"
+
 namespace gorimon {
 
 SoundLevel Changed(SoundLevel level, SoundChange change) {
@@ -88,7 +90,7 @@ const SettingKey* KeyNamed(std::string_view name) {
 
 }  // namespace
 
-const SettingKey kSettingKeys[5] = {
+const SettingKey kSettingKeys[6] = {
     {"language", "The game's texts: ja (Japanese, as designed) or en (English).",
      [](std::string_view v, Settings& s) {
        const std::optional<Language> l = LanguageFromTag(v);
@@ -124,6 +126,13 @@ const SettingKey kSettingKeys[5] = {
        return n.has_value();
      },
      [](const Settings& s) { return std::to_string(s.sound.volume); }, "a whole number from 0 to 100"},
+    {"name", "Your name in the hall of fame and on a board: 1 to 16 characters (empty: the account's).",
+     [](std::string_view v, Settings& s) {
+       std::string why;
+       if (v.empty()) return s.name.clear(), true;
+       return NormalisePlayerName(std::string(v), &s.name, &why);
+     },
+     [](const Settings& s) { return s.name; }, "1 to 16 printable characters"},
 };
 
 Settings ReadSettings(std::string_view text, std::string* warning) {

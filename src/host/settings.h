@@ -48,6 +48,7 @@ struct Settings {
   int scale = 1;  // the window's picture, 1..8 times
   bool fullscreen = false;
   SoundLevel sound;
+  std::string name;  // the player's name on the boards (host/player_name.h); empty: none chosen
   bool operator==(const Settings&) const = default;
 };
 
@@ -59,7 +60,7 @@ struct SettingKey {
   std::string (*write)(const Settings& s);
   const char* takes;  // what the value may be, for the warning
 };
-extern const SettingKey kSettingKeys[5];
+extern const SettingKey kSettingKeys[6];
 
 // Reads the settings from `text` over the defaults; a warning (one line,
 // without the file's name) when something could not be read, else empty.

@@ -18,25 +18,12 @@
 #include <utility>
 
 #include "host/out_file.h"
+#include "host/window/kept_folder.h"
 #include "host/window/signals.h"
 
 namespace gorimon {
 
 namespace {
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 struct Stored {
   enum Kind { kMissing, kScore, kNotAScore, kUnreadable } kind;
@@ -67,103 +54,6 @@ Stored Read(const std::string& path) {
   }
   if (n == sizeof buf) return {Stored::kNotAScore};
   return Parse(std::string_view(buf, n));
-}
-
-// Creates the folder and any missing parents, private to the user as the
-// XDG rules ask.
-bool MakeFolders(const std::string& dir) {
-  for (size_t i = 1; i <= dir.size(); ++i) {
-    if (i < dir.size() && dir[i] != '/') continue;
-    std::string part = dir.substr(0, i);
-    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  }
-  struct stat st;
-  if (stat(dir.c_str(), &st) != 0) return false;
-  if (!S_ISDIR(st.st_mode)) {
-    errno = ENOTDIR;
-    return false;
-  }
-  return true;
-}
-
-// Temporary files of writers that died before their rename. A writer holds
-// a lock on its temporary file until it is renamed or removed (the system
-// drops it when the writer dies): a file nobody holds is a leftover, one
-// that is held belongs to a writer still at work and is left alone.
-void RemoveLeftovers(int dirFd, const std::string& prefix) {
-  int copy = dup(dirFd);
-  if (copy < 0) return;
-  DIR* d = fdopendir(copy);
-  if (!d) {
-    close(copy);
-    return;
-  }
-  while (dirent* e = readdir(d)) {
-    if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) != 0) continue;
-    Fd fd(openat(dirFd, e->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    if (fd.get() >= 0 && flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;  // its writer is at work
-    unlinkat(dirFd, e->d_name, 0);  // a leftover (or a link, which no writer makes)
-  }
-  closedir(d);
-}
-
-std::string Reason(int error) { return std::strerror(error); }
-
-// Puts `text` in dir/name in one step: a temporary file beside it, flushed
-// to the disk, then renamed over it, so the file always holds the old text
-// or the new one. Leftovers of writers that died are removed first.
-// `saving` learns when the new text is in place.
-bool ReplaceFile(int dirFd, const std::string& dir, const std::string& name, std::string_view text,
-                 SaveInProgress& saving, std::string* error) {
-  const std::string leftover = name + ".tmp-";
-  RemoveLeftovers(dirFd, leftover);
-  std::string temp = dir + "/" + leftover + "XXXXXX";
-  Fd fd(mkostemp(temp.data(), O_CLOEXEC));
-  if (fd.get() < 0) return *error = Reason(errno), false;
-  while (flock(fd.get(), LOCK_EX) != 0 && errno == EINTR) {
-  }
-  // fsync reports what the disk could not take; the lock stays on until the
-  // file has its name.
-  bool ok = WriteAll(fd.get(), text) && fsync(fd.get()) == 0;
-  int e = errno;
-  if (ok && rename(temp.c_str(), (dir + "/" + name).c_str()) != 0) {
-    ok = false;
-    e = errno;
-  }
-  if (!ok) {
-    unlink(temp.c_str());
-    return *error = Reason(e), false;
-  }
-  saving.stored();
-  fsync(dirFd);  // so the rename itself outlives a crash
-  return true;
-}
-
-// The folder of the high score, made if missing, locked for one writer at
-// a time: every writer compares with what is stored now and sweeps
-// leftovers only under it. The lock is held only while another game writes
-// (the system drops it if that game dies), so waiting for it, however busy
-// the disk, is right.
-class LockedFolder {
- public:
-  // False with the message in `error`.
-  bool lock(const std::string& dir, std::string* error) {
-    if (!MakeFolders(dir)) return *error = "cannot create the folder " + dir + ": " + Reason(errno), false;
-    fd_ = std::make_unique<Fd>(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd_->get() < 0) return *error = "cannot open the folder " + dir + ": " + Reason(errno), false;
-    while (flock(fd_->get(), LOCK_EX) != 0)
-      if (errno != EINTR) return *error = "cannot lock the folder " + dir + ": " + Reason(errno), false;
-    return true;
-  }
-  int fd() const { return fd_->get(); }
-
- private:
-  std::unique_ptr<Fd> fd_;
-};
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace
@@ -199,6 +89,9 @@ int HighScoreFile::load() {
   if (s.kind == Stored::kNotAScore)
     warnings_ << "gorimon: " << path_ << " holds no high score (a whole number from 0 to " << kMaxHighScore
               << "); starting from 0\n";
+  // Before this run can replace the best game: a best game kept by an
+  // earlier version goes into the hall of fame now.
+  if (stored_ > 0 && !std::exchange(fameLooked_, true)) fame();
   return stored_;
 }
 
@@ -206,9 +99,25 @@ std::vector<GuardedFile> HighScoreFile::KeptFiles() {
   const std::string path = DefaultPath();
   if (path.empty()) return {};
   const std::string dir = FolderOf(path) + "/";
-  return {{path, "the high score the game keeps"},
-          {dir + kBestGameName, "the recording of the best game, which the game keeps"},
-          {dir + kLastGameName, "the recording of the last game, which the game keeps"}};
+  std::vector<GuardedFile> kept{{path, "the high score the game keeps"},
+                                 {dir + kBestGameName, "the recording of the best game, which the game keeps"},
+                                 {dir + kLastGameName, "the recording of the last game, which the game keeps"},
+                                 {dir + kFameName, "the hall of fame the game keeps"}};
+  // The recordings the table names as it is now; read, never changed here.
+  std::string text, error;
+  int fd = open((dir + kFameName).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd >= 0) {
+    struct stat st;
+    char buf[4096];
+    ssize_t n = 0;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+      while (text.size() < 65536 && ((n = read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)))
+        if (n > 0) text.append(buf, static_cast<size_t>(n));
+    close(fd);
+  }
+  if (const std::optional<std::vector<FameEntry>> table = ParseFame(text, &error))
+    for (const FameEntry& e : *table) kept.push_back({dir + e.recording, "a recording of the hall of fame the game keeps"});
+  return kept;
 }
 
 bool HighScoreFile::save(int score) {
@@ -235,6 +144,9 @@ bool HighScoreFile::save(int score) {
     SaveInProgress saving("the recording of the best game");
     std::string error;
     if (!ReplaceFile(folder.fd(), dir_, bestName_, bestRecording_(), saving, &error)) warnKeep(bestName_, error);
+    // A best game with no table beside it is an earlier version's, to be
+    // taken into the hall of fame: this one's never is.
+    beginFame(folder.fd());
   }
   return true;
 }

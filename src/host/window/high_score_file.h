@@ -1,16 +1,20 @@
 // The window's high score, in a small text file of its own:
 // $XDG_STATE_HOME/gorimon/high-score (~/.local/state by default), and beside
-// it the recordings of the last game and of the best.
+// it the recordings of the last game and of the best, and the hall of fame:
+// its table and each entry's recording, in a file named by the entry.
 #pragma once
 
 #include <functional>
 #include <initializer_list>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "host/ended_games.h"
+#include "host/hall_of_fame.h"
 #include "host/high_score.h"
 #include "host/out_file.h"
 
@@ -19,6 +23,14 @@ namespace gorimon {
 // The recordings kept beside the high score.
 inline constexpr const char* kLastGameName = "last-game.txt";
 inline constexpr const char* kBestGameName = "best-game.txt";
+// The hall of fame's table (host/hall_of_fame.h's text); its recordings are
+// the files it names, all starting with this.
+inline constexpr const char* kFameName = "hall-of-fame.txt";
+inline constexpr const char* kFameRecordingPrefix = "fame-";
+
+// What a replay of a kept best game tells of the game that ended with
+// `score` (host/ended_games.h), or none.
+using GameFinder = std::function<std::optional<EndedGameFacts>(const std::string& recording, int score)>;
 
 class HighScoreFile : public HighScoreStore {
  public:
@@ -57,9 +69,37 @@ class HighScoreFile : public HighScoreStore {
   }
   void keepLast(std::string_view recording) override { keep(kLastGameName, recording); }
 
+  // The hall of fame. The name its new entries are kept under, and how an
+  // old best game is replayed to learn its facts.
+  void setPlayerName(std::string name) { name_ = std::move(name); }
+  void findGamesWith(GameFinder finder) { finder_ = std::move(finder); }
+  // Under the folder's lock: the table read as it is now (another game may
+  // have entered meanwhile), the game entered if it earns a place, its
+  // recording written first, then the table, then the recordings no entry
+  // names any more removed. A failure is one warning; the high score is
+  // never touched.
+  void enterFame(const EndedGame& game) override;
+  // The table as it is now; nullopt (with a warning) when it cannot be
+  // read. Where there is no table yet, a stored high score above 0 and its
+  // kept best game become its first entry, replayed for its day, start and
+  // length (0 when the replay does not end with that score). A table that
+  // is damaged is one warning and is renamed aside, never overwritten; the
+  // high score stays the high-score file's.
+  std::optional<std::vector<FameEntry>> fame();
+  // The folder the files are kept in.
+  const std::string& folder() const { return dir_; }
+
  private:
   void warnOnce(const std::string& message);
   void warnKeep(const std::string& name, const std::string& error);
+  // `upgrade`: a missing or damaged table is begun from the kept best game
+  // (only before this run can have replaced it).
+  std::optional<std::vector<FameEntry>> readFame(int dirFd, bool upgrade);
+  std::vector<FameEntry> fameFromBestGame(int dirFd);
+  bool setAside(int dirFd, const std::string& why);
+  void sweepFame(int dirFd, const std::vector<FameEntry>& table);
+  void beginFame(int dirFd);
+  void warnFame(const std::string& message);
 
   std::string path_, dir_;
   std::ostream& warnings_;
@@ -67,6 +107,9 @@ class HighScoreFile : public HighScoreStore {
   bool warned_ = false, keepWarned_ = false;
   std::string bestName_;
   std::function<std::string()> bestRecording_;
+  std::string name_ = "player";
+  GameFinder finder_;
+  bool fameWarned_ = false, fameLooked_ = false;
 };
 
 // An output of the live game (its recording, its trace) that is one of the

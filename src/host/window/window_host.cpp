@@ -4,7 +4,6 @@
 #include "host/window/window_host.h"
 
 #include <SDL.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "host/live_game.h"
+#include "host/window/fame_commands.h"
 #include "host/window/high_score_file.h"
 #include "host/window/input.h"
 #include "host/window/lost_window.h"
@@ -50,7 +50,7 @@ class WindowHost {
   // --no-save).
   WindowHost(const Options& options, const Settings& settings, SettingsFile* settingsFile, platform::Font& font,
              platform::Font* latinFont, QuitSignals& signals, LiveOutputs& outputs, NextScriptLine watched,
-             WindowProbe* probe)
+             int64_t watchFrom, WindowProbe* probe)
       : probe_(probe),
         signals_(signals),
         settings_(settings),
@@ -59,7 +59,10 @@ class WindowHost {
         fullscreen_(settings.fullscreen) {
     const Screen screen = MainScreen();
     // A watched game keeps nothing, but the game played after it does.
-    if (options.window.keepHighScore) highScore_.emplace(HighScoreFile::DefaultPath(), std::cerr);
+    if (options.window.keepHighScore) {
+      highScore_.emplace(HighScoreFile::DefaultPath(), std::cerr);
+      SetUpFame(*highScore_, PlayerName(options, settings));
+    }
     sound_->setGain(settings.sound.gain());
     game_.emplace(LiveSetup{font, latinFont, *sound_, settings.language, screen.width, screen.height,
                             highScore_ ? &*highScore_ : nullptr, outputs.trace(), "the window", settings.sound});
@@ -74,7 +77,7 @@ class WindowHost {
     game_->onLeave = [this] { running_ = false; };
     start_ = SDL_GetTicks64();
     if (options.mode == Options::Watch)
-      game_->watch(0, std::move(watched));
+      game_->watch(0, std::move(watched), watchFrom);
     else
       game_->play(0);
     const TForm1& f = game_->form();
@@ -280,38 +283,21 @@ class WindowHost {
   bool force_ = false;
 };
 
-// The recording to watch, checked before any window opens: false with the
-// message written and the status set.
-bool ReadWatched(const Options& options, ScriptFile* script, int* status) {
-  std::string path = options.script;
-  if (options.watchBest) {
-    const std::string highScore = HighScoreFile::DefaultPath();
-    path = highScore.empty() ? std::string() : highScore.substr(0, highScore.rfind('/') + 1) + kBestGameName;
-    struct stat st;
-    if (path.empty() || stat(path.c_str(), &st) != 0) {
-      std::fprintf(stderr, "gorimon: no best game has been kept yet%s%s\n", path.empty() ? "" : " in ", path.c_str());
-      *status = 1;
-      return false;
-    }
-  }
-  *status = script->open(path, std::cerr, options.watchBest ? ScriptFile::Origin::kKept : ScriptFile::Origin::kNamed);
-  return *status == 0;
-}
-
 }  // namespace
 
 int RunWindow(const Options& options, WindowProbe* probe) {
   QuitSignals signals;  // first: a signal during start-up counts too
+  // The settings kept, and what the command line says over them.
+  SettingsFile settingsFile(SettingsFile::DefaultPath(), std::cerr);
+  Settings settings = settingsFile.load();
   ScriptFile watched;
   int status = 0;
-  if (options.mode == Options::Watch && !ReadWatched(options, &watched, &status)) return status;
+  int64_t watchFrom = 0;
+  if (options.mode == Options::Watch && !ReadWatched(options, settings, &watched, &status, &watchFrom)) return status;
   LiveOutputs outputs;
   if ((status = outputs.open(options)) != 0) return status;
   try {
     SdlVideo video;
-    // The settings kept, and what the command line says over them.
-    SettingsFile settingsFile(SettingsFile::DefaultPath(), std::cerr);
-    Settings settings = settingsFile.load();
     if (options.given.language) settings.language = options.language;
     if (options.given.scale) settings.scale = options.window.scale;
     if (options.given.fullscreen) settings.fullscreen = true;
@@ -324,7 +310,7 @@ int RunWindow(const Options& options, WindowProbe* probe) {
     }
     return WindowHost(options, settings, options.window.keepHighScore ? &settingsFile : nullptr, *font, latin.get(),
                       signals, outputs, options.mode == Options::Watch ? watched.lines(std::cerr) : NextScriptLine(),
-                      probe)
+                      watchFrom, probe)
         .run();
   } catch (const StartupError& e) {
     ReportStartupError(e);
