@@ -123,13 +123,14 @@ serve: server-deps web
 #   asan     the sanitizer build, then every suite again in it
 #   package  the Debian packages, then tests/package_test.sh
 #   fuzz     the fuzzer, then 15 seconds of fuzzing
-# The release chain builds at normal priority, the other three at the
-# lowest: they take the time the release suites leave (those mostly wait on
-# the game's clock or a browser). Each chain's output shows as it ends; one
+# The release chain builds at normal priority, the other three a little
+# lower: they take most of the time the release suites leave (those mostly
+# wait on the game's clock or a browser), yet still move on a machine that
+# other work keeps busy (at the lowest priority they stood still there). Each chain's output shows as it ends; one
 # that fails fails make test once the others are done. CTEST_JOBS suites
 # run at once in each ctest: more than the cores, as most of them wait.
 CTEST_JOBS ?= 6
-LOW := nice -n 19
+LOW := nice -n 5
 TEST_CHAINS := test-release test-asan test-package test-fuzz
 
 test: test-deps web-deps npm-deps
