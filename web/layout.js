@@ -1,12 +1,12 @@
 // Where everything goes on the screen, decided before the page is first laid
 // out (this script runs in <head>), so nothing ever shifts: the picture, the
-// corner's buttons (recordings, how to play, sound, language, fullscreen) in
+// corner's buttons (recordings, hall of fame, how to play, sound, language, fullscreen) in
 // the top right, and on a touch screen the direction pad and the ENTER /
 // SPACE / ESC buttons (web/touch.js), and room for a line of hints beside
 // them. Positions reach style.css as custom properties on <html>.
 //
 // On a touch screen every control is at least 48 x 48 CSS pixels (the
-// corner's buttons in two rows, each arrow of the pad), and a tablet's pad
+// corner's buttons in three rows, each arrow of the pad), and a tablet's pad
 // is no smaller than a phone's.
 //
 // The picture: a whole factor of device pixels as long as that shows it at
@@ -23,9 +23,10 @@
   const W = 640, H = 480;
   const EDGE = 4;  // the corner buttons' margin
   // The corner's buttons: in a row of 32 pixels at a desk (recordings 96,
-  // help, sound 32, language 64, fullscreen 32, 4 apart); for fingers in two
-  // rows of 48 (recordings and help; sound, language and fullscreen).
-  const BAR = { desk: { w: 96 + 32 + 32 + 64 + 32 + 4 * 4, h: 32 }, touch: { w: 3 * 48 + 2 * 4, h: 2 * 48 + 4 } };
+  // hall of fame, help, sound 32, language 64, fullscreen 32, 4 apart); for
+  // fingers in three rows of 48 (recordings and hall of fame; help, sound
+  // and language; fullscreen).
+  const BAR = { desk: { w: 96 + 32 + 32 + 32 + 64 + 32 + 5 * 4, h: 32 }, touch: { w: 3 * 48 + 2 * 4, h: 3 * 48 + 2 * 4 } };
   const cornerOf = (touch) => {
     const bar = touch ? BAR.touch : BAR.desk;
     return { w: bar.w + 2 * EDGE, h: bar.h + 2 * EDGE };
