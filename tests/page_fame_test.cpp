@@ -77,8 +77,9 @@ TEST(PageFame, ARecordingsDate) {
     EXPECT_EQ(RecordingDate(no), std::nullopt) << no;
 }
 
-// The golden game-over script holds two games; each is found by its final
-// score, with the menu's Enter that began it, and no other score is.
+// The golden game-over script holds three games that end with 10 points:
+// the last of them is the one found, with the menu's Enter that began it;
+// no other score is found.
 TEST(PageFame, FindsTheGameThatEndedWithAScore) {
   const std::string script = test::Slurp(GORIMON_SOURCE_DIR "/tests/golden/gameover.txt");
   auto lines = [&script] {
@@ -106,14 +107,15 @@ TEST(PageFame, FindsTheGameThatEndedWithAScore) {
     std::ostringstream err;
     RunScript(session, lines(), [](const platform::Surface&, const std::string&, std::string*) { return true; }, err);
   }
-  ASSERT_GE(ends.size(), 1u);
+  ASSERT_EQ(ends.size(), 3u);
+  for (const RecordedGame& e : ends) ASSERT_EQ(e.score, 10);
   platform::SilentSound silent;
   GameSession first(test::SharedFont(), silent, nullptr);
-  const std::optional<RecordedGame> g = FindEndedGame(first, lines(), ends[0].score);
+  const std::optional<RecordedGame> g = FindEndedGame(first, lines(), 10);
   ASSERT_TRUE(g);
-  EXPECT_EQ(g->startMs, 6917);  // the title menu's Enter
-  EXPECT_EQ(g->endMs, ends[0].endMs);
-  EXPECT_EQ(g->day, ends[0].day);
+  EXPECT_EQ(g->startMs, 34402);  // the game over menu's Enter
+  EXPECT_EQ(g->endMs, ends.back().endMs);
+  EXPECT_EQ(g->day, ends.back().day);
   GameSession none(test::SharedFont(), silent, nullptr);
   EXPECT_EQ(FindEndedGame(none, lines(), 123457), std::nullopt);
 }

@@ -36,41 +36,41 @@ function replay(script, name) {
   const trace = execFileSync(linux, ['--replay', name + '.txt', '--trace', '-'], { cwd: work, encoding: 'utf8', maxBuffer: 1 << 28 });
   return trace.trim().split('\n').map((l) => JSON.parse(l));
 }
-const GAME_OVER = 500;
-// The golden game-over script's first game, and the same game left alone
-// after its first and second toppings (the cooks end it): three games of
-// known scores, each ended as its replay says.
-const golden = fs.readFileSync(path.join(here, '..', 'golden', 'gameover.txt'), 'utf8').split('\n')
-  .filter((l) => /^\d+ (key|down|up) /.test(l)).map((l) => l.split(' '));
-const firstEnter = Number(golden[0][0]);
-function game(lines, name) {
-  const last = lines.length ? Number(lines[lines.length - 1][0]) : 0;
-  const script = lines.map((l) => l.join(' ')).join('\n') + `\n${last + 600000} end\n`;
-  const trace = replay(script, name);
-  const over = trace.find((s) => s.phase === GAME_OVER);
-  if (!over) throw new Error(name + ': no game over');
-  return { lines, score: over.score, day: over.day, endMs: over.t };
-}
-const whole = (() => {
-  const lines = [];
-  for (const l of golden) {
-    if (lines.length && l[1] === 'key' && l[2] === 'Enter' && Number(l[0]) > 30000) break;  // the game over menu's Enter
-    lines.push(l);
-  }
-  return game(lines, 'whole');
-})();
-// Left alone after its k-th topping: every key let go there.
+const GAME_OVER = 500, INTRO = 40;
+// Three games of known scores: the golden bot's game, left alone after its
+// first, third and fourth toppings (every key let go there: the cooks end
+// it), up to the first line a page cannot type.
+const bot = fs.readFileSync(path.join(here, '..', 'golden', 'bot-day7.txt'), 'utf8').split('\n')
+  .filter((l) => /^\d+ /.test(l) && !/ end$/.test(l)).map((l) => l.split(' '));
+const typable = bot.slice(0, bot.findIndex(([, verb, key]) => verb === 'focus' || (verb === 'key' && !['Enter', 'Esc', 'Space'].includes(key))));
+const script = (lines, endMs) => lines.map((l) => l.join(' ')).join('\n') + `\n${endMs} end\n`;
+const botTrace = replay(script(typable, Number(typable[typable.length - 1][0]) + 1), 'bot');
+const toppings = botTrace.filter((s, i) => i > 0 && s.score > botTrace[i - 1].score).map((s) => s.t);
+// The menu's Enter that began the game.
+const firstEnter = botTrace.find((s, i) => s.ev === 'key' && s.phase === INTRO && botTrace[i - 1].menuKeysOn === 1).t;
+// A live clock runs the ticks due at an input's instant before it (a
+// replay's line comes before them), so a held key that goes down or up at
+// a tick's instant is sent a millisecond before: the game sees it between
+// the same two ticks. A typed key runs the game's handler, whose instant
+// counts: none may fall on a tick.
 function leftAfter(k, name) {
-  const trace = replay(whole.lines.map((l) => l.join(' ')).join('\n') + `\n${whole.endMs + 1} end\n`, name + '-full');
-  const ups = trace.filter((s, i) => i > 0 && s.score > trace[i - 1].score);
-  const at = ups[k - 1].t + 1;
-  const lines = whole.lines.filter((l) => Number(l[0]) < at);
+  const at = toppings[k - 1] + 1;
+  const lines = typable.filter((l) => Number(l[0]) < at);
   const held = new Set();
   for (const [, verb, key] of lines) verb === 'down' ? held.add(key) : verb === 'up' && held.delete(key);
   for (const key of held) lines.push([String(at), 'up', key]);
-  return game(lines, name);
+  const trace = replay(script(lines, at + 600000), name);
+  const over = trace.find((s) => s.phase === GAME_OVER);
+  if (!over) throw new Error(name + ': no game over');
+  const ticks = new Set(trace.filter((s) => s.ev !== 'key' && s.ev !== 'start').map((s) => s.t));
+  const live = lines.map(([t, verb, key]) => {
+    if (!ticks.has(Number(t))) return [Number(t), verb, key];
+    if (verb === 'key') throw new Error(`${name}: a typed key on a tick at ${t}`);
+    return [Number(t) - 1, verb, key];
+  });
+  return { lines, live, score: over.score, day: over.day, endMs: over.t };
 }
-const one = leftAfter(1, 'one'), two = leftAfter(2, 'two');
+const one = leftAfter(1, 'one'), two = leftAfter(3, 'two'), whole = leftAfter(4, 'whole');
 check(one.score < two.score && two.score < whole.score,
   `three games of known scores: ${one.score}, ${two.score}, ${whole.score} (days ${one.day}, ${two.day}, ${whole.day})`);
 
@@ -78,6 +78,7 @@ check(one.score < two.score && two.score < whole.score,
 function testClock() {
   const timers = new Map();
   let seq = 0, now = 0;
+  const real = [window.setTimeout, window.clearTimeout];
   performance.now = () => now;
   window.setTimeout = (fn, ms = 0, ...args) => {
     timers.set(++seq, { at: now + Math.max(0, Number(ms) || 0), fn, args });
@@ -96,7 +97,17 @@ function testClock() {
     }
     now = Math.max(now, t);
   };
-  window.testClock = { to, get now() { return now; } };
+  // The browser's own timers for a while (axe-core waits on them).
+  const aside = async (fn) => {
+    const fake = [window.setTimeout, window.clearTimeout];
+    [window.setTimeout, window.clearTimeout] = real;
+    try {
+      return await fn();
+    } finally {
+      [window.setTimeout, window.clearTimeout] = fake;
+    }
+  };
+  window.testClock = { to, aside, get now() { return now; } };
 }
 
 // Plays a game's lines from the title (the game began at the clock's 0),
@@ -113,14 +124,21 @@ async function play(page, g) {
       if (verb !== 'down') send('keyup', KEY[name]);
     }
     testClock.to(endMs, true);
-  }, g.lines, g.endMs);
+  }, g.live, g.endMs);
+  // Every line recorded, each within a millisecond of its own instant.
+  const recorded = (await page.evaluate(() => gorimon.recording())).split('\n').filter((l) => /^\d+ (key|down|up) /.test(l))
+    .map((l) => l.split(' '));
+  return recorded.length === g.lines.length &&
+    recorded.every(([t, verb, key], i) => verb === g.lines[i][1] && key === g.lines[i][2] && Math.abs(t - g.lines[i][0]) <= 1);
 }
 
 async function open(context, origin, query = '') {
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
-  page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
+  // A static server has no board: the browser logs its 404.
+  page.on('console', (m) => m.type() === 'error' && !/\/api\/health$/.test(m.location().url || '') && errors.push(m.text()));
+  await page.setBypassCSP(true);  // to let axe in
   await page.evaluateOnNewDocument(testClock);
   await page.setViewport({ width: 1000, height: 700 });
   await page.goto(origin + '/' + query);
@@ -135,7 +153,8 @@ const untilEntered = (page, score) =>
 const axePath = path.join(here, 'node_modules/axe-core/axe.min.js');
 async function axe(page) {
   await page.addScriptTag({ path: axePath });
-  return page.evaluate(async () => (await axe.run()).violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
+  return page.evaluate(async () => (await testClock.aside(() => axe.run())).violations
+    .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
 }
 
 const statics = await serve(site, work);
@@ -147,8 +166,7 @@ try {
     const context = await browser.createBrowserContext();
     const setup = await context.newPage();
     await setup.goto(statics.origin + '/test/nothing');
-    const best = '# gorimon: a game played in the page, 2026-12-17 19:20\n' + whole.lines.map((l) => l.join(' ')).join('\n') +
-      `\n${whole.endMs + 1} end\n`;
+    const best = '# gorimon: a game played in the page, 2026-12-17 19:20\n' + script(whole.lines, whole.endMs + 1);
     await setup.evaluate((score, best) => {
       localStorage.setItem('gorimon.highScore', String(score));
       localStorage.setItem('gorimon.bestGame', best);
@@ -172,7 +190,7 @@ try {
   {
     const context = await browser.createBrowserContext();
     let { page, errors } = await open(context, statics.origin, '?lang=en');
-    await play(page, one);
+    check(await play(page, one), 'the keys land at their own instants (within a millisecond)');
     check(await untilEntered(page, one.score), `the first game ends with ${one.score} and enters`);
     check(await waitFor(page, () => !document.getElementById('name-dialog').hidden &&
       document.activeElement === document.getElementById('name-input'), 10000), 'the name is asked, the focus in its field');
@@ -188,8 +206,6 @@ try {
     await page.keyboard.press('Enter');
     check(await waitFor(page, () => document.getElementById('name-dialog').hidden && gorimon.fame.name === '<b>x</b>' &&
       gorimon.fame.entries[0].name === '<b>x</b>', 10000), 'the name is kept, and the game already in takes it');
-    check((await page.evaluate(() => gorimon.recording())).includes(`\n${firstEnter} key Enter\n`),
-      'the keys landed at their own instants');
     await page.close();
 
     // The next two, each in a page of its own: the name is not asked again.

@@ -20,16 +20,17 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "form/tform1.h"
 #include "form/view.h"
 #include "host/live_game.h"
 #include "host/live_texts.h"
+#include "host/player_name.h"
 #include "host/replay/replay.h"
 #include "host/settings.h"
 #include "host/view_update.h"
-#include "host/player_name.h"
 #include "host/web/page_fame.h"
 #include "host/web/page_high_score.h"
 #include "host/web/page_input.h"
@@ -288,7 +289,6 @@ NextScriptLine PageScriptLines() {
   auto reader = std::make_shared<ScriptReader>(PageScriptBytes(), kScriptLimits);
   return [reader]() { return reader->next(); };
 }
-
 
 // A string as a JSON string: quotes, backslashes and controls escaped.
 std::string Json(std::string_view text) {
@@ -557,14 +557,15 @@ EMSCRIPTEN_KEEPALIVE void page_replay() {
 
 // Where a game with `score` would enter the table now: 1 to 10, or 0.
 EMSCRIPTEN_KEEPALIVE int page_fame_rank(const char* stored, int score) {
+  using namespace gorimon;
   std::string warning;
-  return gorimon::FameRank(gorimon::StoredFame(stored, &warning), score);
+  return FameRank(StoredFame(stored, &warning), score);
 }
 
 // The game entered into the stored table: {"text", "rank", "dropped": [ids],
 // "warning"}; rank 0 when it did not enter (the text unchanged).
-EMSCRIPTEN_KEEPALIVE const char* page_fame_enter(const char* stored, int score, int day, double when, double lengthMs,
-                                                 double startMs, const char* id, const char* name) {
+EMSCRIPTEN_KEEPALIVE const char* page_fame_enter(const char* stored, const char* id, const char* name, int score, int day,
+                                                 double when, double lengthMs, double startMs) {
   using namespace gorimon;
   FameEntry e;
   e.score = score;
@@ -609,9 +610,10 @@ EMSCRIPTEN_KEEPALIVE const char* page_fame_rename(const char* stored, const char
 
 // A name as the boards take it: {"name"} as kept, or {"error"} in words.
 EMSCRIPTEN_KEEPALIVE const char* page_check_name(const char* name) {
+  using namespace gorimon;
   std::string shown, error;
-  if (!gorimon::NormalisePlayerName(name, &shown, &error)) return Answer("{\"error\":" + gorimon::Json(error) + "}");
-  return Answer("{\"name\":" + gorimon::Json(shown) + "}");
+  if (!NormalisePlayerName(name, &shown, &error)) return Answer("{\"error\":" + Json(error) + "}");
+  return Answer("{\"name\":" + Json(shown) + "}");
 }
 
 // The first table of a page that kept its high score and best game before
