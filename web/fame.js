@@ -146,14 +146,20 @@ window.gorimonFame = function (host) {
   }
   const why = (e) => (e && e.name === 'QuotaExceededError' ? words.full : (e && (e.message || e.name)) || String(e));
 
-  // A word that stays until it is put away: what could not be kept.
+  // Words that stay until they are put away: what could not be kept, a
+  // line each.
+  let told = [];
   function tell(message) {
-    fame.kept = message;
-    kept.querySelector('.words').textContent = message;
+    if (!told.includes(message)) told.push(message);
+    fame.kept = told.join('\n');
+    kept.querySelector('.words').textContent = fame.kept;
     kept.hidden = false;
   }
   kept.querySelector('[data-do="close"]').setAttribute('aria-label', words.dismiss);
-  kept.querySelector('[data-do="close"]').addEventListener('click', () => (kept.hidden = true));
+  kept.querySelector('[data-do="close"]').addEventListener('click', () => {
+    kept.hidden = true;
+    told = [];
+  });
 
   // The stored table as the panel shows it, and whose recordings are kept.
   let table = '';

@@ -31,9 +31,9 @@ function check(ok, what) {
 }
 
 // The Linux replay of a script: its trace's lines as objects, and a shot.
-function replay(script, name) {
+function replay(script, name, more = []) {
   fs.writeFileSync(path.join(work, name + '.txt'), script);
-  const trace = execFileSync(linux, ['--replay', name + '.txt', '--trace', '-'], { cwd: work, encoding: 'utf8', maxBuffer: 1 << 28 });
+  const trace = execFileSync(linux, ['--replay', name + '.txt', '--trace', '-', ...more], { cwd: work, encoding: 'utf8', maxBuffer: 1 << 28 });
   return trace.trim().split('\n').map((l) => JSON.parse(l));
 }
 const GAME_OVER = 500, INTRO = 40;
@@ -236,13 +236,19 @@ try {
     // clock here does not move on by itself).
     const start = (() => {
       const lines = whole.lines.filter((l) => Number(l[0]) <= firstEnter).map((l) => l.join(' '));
-      replay(lines.join('\n') + `\n${firstEnter} shot start.png\n${firstEnter + 1} end\n`, 'start');
+      replay(lines.join('\n') + `\n${firstEnter} shot start.png\n${firstEnter + 1} end\n`, 'start', ['--lang', 'en']);
       return readPng(path.join(work, 'start.png')).rgb;
     })();
     await page.click('#fame table.local tbody tr:first-child button');
     check(await waitFor(page, () => gorimon.overlay.watch === 1 && document.getElementById('fame').hidden, 10000),
       'its "watch" watches it, the panel put away');
-    check((await canvasRgb(page)).equals(start), "watching the best starts at its game's start: the Linux shot of it");
+    const seen = await canvasRgb(page);
+    if (process.env.DEBUG) {
+      const ppm = (rgb) => Buffer.concat([Buffer.from('P6 640 480 255\n'), rgb]);
+      fs.writeFileSync('/tmp/fp-exp/seen.ppm', ppm(seen));
+      fs.writeFileSync('/tmp/fp-exp/want.ppm', ppm(start));
+    }
+    check(seen.equals(start), "watching the best starts at its game's start: the Linux shot of it");
     check(errors.length === 0, 'no page error' + (errors.length ? ': ' + errors.join('; ') : ''));
     await page.close();
     await context.close();
@@ -252,16 +258,44 @@ try {
   {
     const context = await browser.createBrowserContext();
     const { page, errors } = await open(context, statics.origin, '?lang=en');
+    // A small quota for the site, then filled for real: junk put until the
+    // browser refuses, in smaller and smaller pieces.
     const cdp = await page.createCDPSession();
     const usage = await page.evaluate(async () => (await navigator.storage.estimate()).usage);
-    await cdp.send('Storage.overrideQuotaForOrigin', { origin: statics.origin, quotaSize: usage + 64 });
+    await cdp.send('Storage.overrideQuotaForOrigin', { origin: statics.origin, quotaSize: usage + 200000 });
+    const filled = await page.evaluate(() => new Promise((resolve) => {
+      const r = indexedDB.open('filler', 1);
+      r.onupgradeneeded = () => r.result.createObjectStore('junk');
+      r.onsuccess = () => {
+        const db = r.result;
+        let size = 65536, n = 0, bytes = 0;
+        const put = () => {
+          const tx = db.transaction('junk', 'readwrite');
+          tx.objectStore('junk').put('x'.repeat(size), n++);
+          tx.oncomplete = () => {
+            bytes += size;
+            put();
+          };
+          tx.onabort = () => {
+            if (size > 64 && n < 1000) {
+              size >>= 4;
+              put();
+            } else {
+              resolve({ bytes, refused: tx.error && tx.error.name });
+            }
+          };
+        };
+        put();
+      };
+    }));
+    check(filled.refused === 'QuotaExceededError', 'the storage filled: ' + JSON.stringify(filled));
     await play(page, whole);
     check(await untilEntered(page, whole.score), 'a new best ends with storage full');
     const f = await fameOf(page);
     const said = await page.evaluate(() => ({ shown: !document.getElementById('kept').hidden,
       words: document.querySelector('#kept .words').textContent, high: localStorage.getItem('gorimon.highScore') }));
-    check(said.shown && /could not be/.test(said.words) && /full/.test(said.words),
-      'not silently: the page says its game could not be kept: ' + said.words);
+    check(said.shown && /high score is kept, but its game could not be/.test(said.words) && /hall of fame/.test(said.words) &&
+      /full/.test(said.words), 'not silently: the page says the best game and its entry could not be kept: ' + said.words);
     check(said.high === String(whole.score) && (f.entries.length === 0 || (f.entries[0].score === whole.score && !f.recordings[f.entries[0].id])),
       'the high score is kept, and an entry without its recording if anything: ' + JSON.stringify(f.entries));
     await cdp.send('Storage.overrideQuotaForOrigin', { origin: statics.origin });
