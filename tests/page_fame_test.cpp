@@ -47,9 +47,13 @@ TEST(PageFame, EntersTheTableAsStored) {
   EXPECT_EQ((*table)[1].recording, "b");
   // The eleventh pushes the tenth's recording out.
   std::vector<FameEntry> full;
-  for (int i = 0; i < 10; ++i) full.push_back(Entry(100 - i, "g" + std::to_string(i)));
+  for (int i = 0; i < 10; ++i) {
+    std::string id = "g";
+    id += std::to_string(i);  // GCC 12 warns wrongly of "g" + std::to_string(i)
+    full.push_back(Entry(100 - i, id));
+  }
   c = EnterStoredFame(FormatFame(full), Entry(95, "new"), &warning);
-  EXPECT_EQ(c.rank, 6);
+  EXPECT_EQ(c.rank, 7);  // below the earlier 95
   EXPECT_EQ(c.dropped, std::vector<std::string>{"g9"});
   // A damaged table starts again, said once in the warning.
   c = EnterStoredFame("# gorimon hall of fame, format 1\nnot an entry\n", Entry(40, "c"), &warning);
