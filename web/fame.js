@@ -15,7 +15,9 @@
 // game never lose each other's games. A page that kept a high score and its
 // best game in localStorage before this gets them as its first entry.
 // A write the browser refuses (its storage full) is said on the page: the
-// score is kept without its recording when there is room for that.
+// score is kept without its recording when there is room for that. A
+// browser without IndexedDB keeps the best game in localStorage, as the
+// page did before, and says that its games cannot enter.
 //
 // The shared board: the page asks api/health; a server that answers
 // {"ok":true} has one, and the panel shows its best ten (api/scores), each
@@ -251,7 +253,11 @@ window.gorimonFame = function (host) {
     lastId = id;
     render();
     await loaded;
-    if (!db || call(module._page_fame_rank, [table], score) === 0) return;
+    if (call(module._page_fame_rank, [table], score) === 0) return;
+    if (!db) {
+      tell(words.notKept(fame.unavailable));
+      return;
+    }
     let change = null;
     const enter = (withGame) => run([FAME, GAMES], 'readwrite', (tx) => {
       const f = tx.objectStore(FAME), g = tx.objectStore(GAMES);
@@ -285,7 +291,14 @@ window.gorimonFame = function (host) {
   // The game that set the high score, kept for "watch the best game".
   async function keepBest(recording) {
     await loaded;
-    if (!db) return;
+    if (!db) {  // no IndexedDB here: where the page kept it before, if there is room
+      try {
+        localStorage.setItem(OLD_BEST_KEY, recording);
+      } catch (e) {
+        tell(words.bestNotKept(why(e)));
+      }
+      return;
+    }
     try {
       await run([GAMES], 'readwrite', (tx) => tx.objectStore(GAMES).put(recording, 'best'));
       fame.hasBest = true;
@@ -530,8 +543,8 @@ window.gorimonFame = function (host) {
       });
       const body = await answer(r);
       if (!r.ok || !body || typeof body.rank !== 'number') throw new Error((body && body.error) || r.status + ' ' + r.statusText);
-      fame.sent = body;
       await loadBoard();
+      fame.sent = body;  // last: the board, its mark and the words come with it
       render();
       say(words.sent(body.rank));
     } catch (e) {
