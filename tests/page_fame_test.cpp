@@ -77,7 +77,8 @@ TEST(PageFame, ARecordingsDate) {
   const int64_t want = std::mktime(&tm);
   EXPECT_EQ(RecordingDate("# gorimon: a game played in the page, 2026-12-17 19:20\n# it began...\n"), want);
   EXPECT_EQ(FameDate(want), "2026-12-17 19:20");
-  for (const char* no : {"", "0 end\n", "# gorimon: a game played in the page\n", "# gorimon: x, 2026-12-17 19:20 junk\n"})
+  for (const char* no :
+       {"", "0 end\n", "# gorimon: a game played in the page\n", "# gorimon: x, 2026-12-17 19:20 junk\n"})
     EXPECT_EQ(RecordingDate(no), std::nullopt) << no;
 }
 
@@ -109,7 +110,8 @@ TEST(PageFame, FindsTheGameThatEndedWithAScore) {
       ended = f.GameEnded();
     };
     std::ostringstream err;
-    RunScript(session, lines(), [](const platform::Surface&, const std::string&, std::string*) { return true; }, err);
+    RunScript(
+        session, lines(), [](const platform::Surface&, const std::string&, std::string*) { return true; }, err);
   }
   ASSERT_EQ(ends.size(), 3u);
   for (const RecordedGame& e : ends) ASSERT_EQ(e.score, 10);

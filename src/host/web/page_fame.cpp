@@ -27,7 +27,8 @@ FameChange EnterStoredFame(std::string_view stored, FameEntry entry, std::string
   return change;
 }
 
-std::string RenameInFame(std::string_view stored, const std::string& from, const std::string& to, std::string* warning) {
+std::string RenameInFame(std::string_view stored, const std::string& from, const std::string& to,
+                         std::string* warning) {
   std::vector<FameEntry> table = StoredFame(stored, warning);
   for (FameEntry& e : table)
     if (e.name == from) e.name = to;
@@ -48,8 +49,8 @@ std::optional<RecordedGame> FindEndedGame(GameSession& session, const NextScript
     ended = f.GameEnded();
   };
   std::ostringstream err;
-  const int status = RunScript(session, lines, [](const platform::Surface&, const std::string&, std::string*) { return true; },
-                               err);
+  const int status = RunScript(
+      session, lines, [](const platform::Surface&, const std::string&, std::string*) { return true; }, err);
   session.afterHandler = nullptr;
   if (status != 0) return std::nullopt;
   return found;

@@ -564,8 +564,8 @@ EMSCRIPTEN_KEEPALIVE int page_fame_rank(const char* stored, int score) {
 
 // The game entered into the stored table: {"text", "rank", "dropped": [ids],
 // "warning"}; rank 0 when it did not enter (the text unchanged).
-EMSCRIPTEN_KEEPALIVE const char* page_fame_enter(const char* stored, const char* id, const char* name, int score, int day,
-                                                 double when, double lengthMs, double startMs) {
+EMSCRIPTEN_KEEPALIVE const char* page_fame_enter(const char* stored, const char* id, const char* name, int score,
+                                                 int day, double when, double lengthMs, double startMs) {
   using namespace gorimon;
   FameEntry e;
   e.score = score;
@@ -641,7 +641,8 @@ EMSCRIPTEN_KEEPALIVE const char* page_fame_first(const char* high, const char* b
       auto reader = std::make_shared<ScriptReader>(TextSource(recording), kScriptLimits);
       platform::SilentSound silent;
       GameSession session(*page->font, silent, nullptr, page->language, page->latinFont.get());
-      if (std::optional<RecordedGame> g = FindEndedGame(session, [reader] { return reader->next(); }, *score)) {
+      if (std::optional<RecordedGame> g = FindEndedGame(
+              session, [reader] { return reader->next(); }, *score)) {
         e.day = g->day;
         e.startMs = g->startMs;
         e.lengthMs = g->endMs - g->startMs;
