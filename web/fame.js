@@ -47,6 +47,7 @@ window.gorimonFame = function (host) {
       watchFailed: (why) => 'この録画は再生できません: ' + why,
       close: '閉じる', day: (d) => d + '日目',
       nameTitle: '殿堂に残す名前', nameLabel: '名前（1〜16文字）', ok: 'OK', later: 'あとで',
+      badName: (why) => 'この名前は使えません（' + why + '）',
       unavailable: (why) => 'このブラウザはページの記録を残せません（' + why + '）。',
       gameNotKept: (why) => 'スコアは殿堂に残しましたが、そのゲームの録画は残せませんでした: ' + why,
       notKept: (why) => 'このゲームを殿堂に残せませんでした: ' + why,
@@ -68,6 +69,7 @@ window.gorimonFame = function (host) {
       watchFailed: (why) => 'This recording cannot be watched: ' + why,
       close: 'Close', day: (d) => 'day ' + d,
       nameTitle: 'Your name for the hall of fame', nameLabel: 'Name (1 to 16 characters)', ok: 'OK', later: 'Later',
+      badName: (why) => 'Not a name the boards take: ' + why,
       unavailable: (why) => 'This browser keeps no hall of fame for the page (' + why + ').',
       gameNotKept: (why) => 'The score is kept in the hall of fame, but its game could not be: ' + why,
       notKept: (why) => 'This game could not be kept in the hall of fame: ' + why,
@@ -350,7 +352,7 @@ window.gorimonFame = function (host) {
   async function setName() {
     const r = json(module._page_check_name, [nameInput.value]);
     if (r.error) {
-      nameError.textContent = r.error;
+      nameError.textContent = words.badName(r.error);
       nameInput.setAttribute('aria-invalid', 'true');
       nameInput.focus({ preventScroll: true });
       return;
