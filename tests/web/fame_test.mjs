@@ -291,6 +291,8 @@ try {
     check(filled.refused === 'QuotaExceededError', 'the storage filled: ' + JSON.stringify(filled));
     await play(page, whole);
     check(await untilEntered(page, whole.score), 'a new best ends with storage full');
+    // Both refusals said: its best game's, then its entry's.
+    await waitFor(page, () => /hall of fame/.test(gorimon.fame.kept || ''), 20000);
     const f = await fameOf(page);
     const said = await page.evaluate(() => ({ shown: !document.getElementById('kept').hidden,
       words: document.querySelector('#kept .words').textContent, high: localStorage.getItem('gorimon.highScore') }));
