@@ -1,12 +1,12 @@
 // Where everything goes on the screen, decided before the page is first laid
 // out (this script runs in <head>), so nothing ever shifts: the picture, the
-// corner's buttons (recordings, how to play, sound, language, fullscreen) in
+// corner's buttons (recordings, hall of fame, how to play, sound, language, fullscreen) in
 // the top right, and on a touch screen the direction pad and the ENTER /
 // SPACE / ESC buttons (web/touch.js), and room for a line of hints beside
 // them. Positions reach style.css as custom properties on <html>.
 //
 // On a touch screen every control is at least 48 x 48 CSS pixels (the
-// corner's buttons in two rows, each arrow of the pad), and a tablet's pad
+// corner's buttons in three rows, each arrow of the pad), and a tablet's pad
 // is no smaller than a phone's.
 //
 // The picture: a whole factor of device pixels as long as that shows it at
@@ -23,11 +23,18 @@
   const W = 640, H = 480;
   const EDGE = 4;  // the corner buttons' margin
   // The corner's buttons: in a row of 32 pixels at a desk (recordings 96,
-  // help, sound 32, language 64, fullscreen 32, 4 apart); for fingers in two
-  // rows of 48 (recordings and help; sound, language and fullscreen).
-  const BAR = { desk: { w: 96 + 32 + 32 + 64 + 32 + 4 * 4, h: 32 }, touch: { w: 3 * 48 + 2 * 4, h: 2 * 48 + 4 } };
-  const cornerOf = (touch) => {
-    const bar = touch ? BAR.touch : BAR.desk;
+  // hall of fame, help, sound 32, language 64, fullscreen 32, 4 apart); for
+  // fingers, 48 pixels each: beside the picture (a column of its own) three
+  // rows of three (recordings and hall of fame; help, sound and language;
+  // fullscreen), above it two rows of four, which leave the touch keys
+  // under the corner their room.
+  const BAR = {
+    desk: { w: 96 + 32 + 32 + 32 + 64 + 32 + 5 * 4, h: 32 },
+    beside: { w: 3 * 48 + 2 * 4, h: 3 * 48 + 2 * 4 },
+    below: { w: 4 * 48 + 3 * 4, h: 2 * 48 + 4 },
+  };
+  const cornerOf = (shape) => {
+    const bar = BAR[shape];
     return { w: bar.w + 2 * EDGE, h: bar.h + 2 * EDGE };
   };
   const GAP = 8;
@@ -52,8 +59,8 @@
   // The picture in the area (x, y, w, h) of a vw-wide viewport, centred, or
   // at the area's top (`top`), clear of the corner buttons: moved down or
   // left into the free space if it can be, made smaller if it must.
-  function placePicture(area, vw, ratio, touch, top) {
-    const { w: CORNER_W, h: CORNER_H } = cornerOf(touch);
+  function placePicture(area, vw, ratio, touch, top, shape) {
+    const { w: CORNER_W, h: CORNER_H } = cornerOf(shape);
     const corner = { x: vw - CORNER_W, y: 0, w: CORNER_W, h: CORNER_H };
     const at = (a) => {
       const s = pictureSize(a.w, a.h, ratio, touch);
@@ -71,13 +78,13 @@
   // Every box for a viewport of vw x vh CSS pixels at `ratio` device pixels a
   // CSS pixel, with or without the touch controls.
   function place(vw, vh, ratio, touch) {
-    if (!touch) return { picture: placePicture({ x: 0, y: 0, w: vw, h: vh }, vw, ratio, false, false), controls: null };
-    const { w: CORNER_W, h: CORNER_H } = cornerOf(true);
+    if (!touch) return { picture: placePicture({ x: 0, y: 0, w: vw, h: vh }, vw, ratio, false, false, 'desk'), controls: null };
+    const { w: CORNER_W, h: CORNER_H } = cornerOf('beside');
     // Beside: the pad on the left, the buttons on the right under the
     // corner. A tablet's columns are wide enough for a tablet's pad.
     const side = (() => {
       const column = Math.max(padWanted(vw, vh) + 2 * GAP, CORNER_W);
-      const picture = placePicture({ x: column, y: 0, w: Math.max(0, vw - 2 * column), h: vh }, vw, ratio, true, false);
+      const picture = placePicture({ x: column, y: 0, w: Math.max(0, vw - 2 * column), h: vh }, vw, ratio, true, false, 'beside');
       const left = picture.x, right = vw - picture.x - picture.w;
       const pad = Math.max(0, Math.min(left - 2 * GAP, vh - 2 * GAP, PAD_MAX));
       const bw = Math.max(0, Math.min(right - 2 * GAP, BUTTON_W_MAX));
@@ -92,7 +99,7 @@
     // Below: the picture at the top, the pad and the buttons under it.
     const under = (() => {
       const row = Math.max(padWanted(vw, vh) + 2 * GAP, 3 * BUTTON_H_MIN + 4 * GAP);
-      const picture = placePicture({ x: 0, y: 0, w: vw, h: Math.max(0, vh - row) }, vw, ratio, true, true);
+      const picture = placePicture({ x: 0, y: 0, w: vw, h: Math.max(0, vh - row) }, vw, ratio, true, true, 'below');
       const top = picture.y + picture.h, room = vh - top;
       const pad = Math.max(0, Math.min(room - 2 * GAP, vw / 2 - 3 * GAP, PAD_MAX));
       const bw = Math.max(0, Math.min(vw / 2 - 3 * GAP, BUTTON_W_MAX));

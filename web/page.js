@@ -3,7 +3,8 @@
 // Audio, polls gamepads while one is connected, toggles fullscreen, switches
 // the language and keeps the site for playing offline. Keys, focus, timers
 // and the high score are the page host's (src/host/page_host.cpp); where the
-// canvas goes, web/layout.js; the touch controls, web/touch.js.
+// canvas goes, web/layout.js; the touch controls, web/touch.js; the hall of
+// fame, its panel and the shared board, web/fame.js.
 //
 // Loading asks for what the first picture needs at once (index.html
 // preloads the WebAssembly and the scripts): the module compiles while it
@@ -18,7 +19,7 @@
 // page host's); the button beside the language saves it as a file, watches
 // one (chosen, or dropped on the page) or the best game the browser kept.
 //
-// Around the game, in the corner: the recordings, how to play (the card of
+// Around the game, in the corner: the recordings, the hall of fame, how to play (the card of
 // rules over the paused game), the sound (off, and its volume) and the
 // language. While a recording plays, a badge over the picture's corner says
 // what it is doing, with its speeds and "next game". What each of these
@@ -51,7 +52,6 @@
   // none, the hint changes nothing.
   const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
   const MAX_SCRIPT_BYTES = 1 << 30, MAX_TRACE_BYTES = 256 << 20;
-  const BEST_GAME_KEY = 'gorimon.bestGame';
   // LiveCommand's numbers (src/host/live_game.h).
   const COMMAND = { help: 0, toggleMute: 1, louder: 2, quieter: 3, speed1: 4, speed2: 5, speed4: 6, speed8: 7, nextGame: 10 };
   const WATCH = { none: 0, watching: 1, paused: 2, ended: 3 };
@@ -96,7 +96,8 @@
     canvas.hidden = true;
     fullscreenButton.hidden = true;
     languageButton.hidden = true;
-    for (const id of ['recordings', 'recordings-menu', 'help', 'sound', 'sound-menu', 'watching', 'note', 'card', 'hint'])
+    for (const id of ['recordings', 'recordings-menu', 'help', 'sound', 'sound-menu', 'watching', 'note', 'card', 'hint',
+      'fame-button', 'fame', 'name-dialog', 'kept'])
       document.getElementById(id).hidden = true;
     message.textContent = text;
     message.hidden = false;
@@ -240,6 +241,7 @@
   // while one is connected. A pad plugged in before the page loaded shows
   // up, as one plugged in later does, when one of its buttons is pressed.
   let module = null, padTimer = 0, lastPad = '', padsWatched = false;
+  let fame = null;  // the hall of fame (web/fame.js), once the game runs
   function watchPads() {
     if (padsWatched) return;
     padsWatched = true;
@@ -381,6 +383,8 @@
         state.shots[path] = new Uint8Array(context.getImageData(0, 0, W, H).data);
       },
       gorimonTrace: keepTrace,
+      gorimonGameEnded: (...game) => fame.gameEnded(...game),
+      gorimonKeepBest: (recording) => fame.keepBest(recording),
       gorimonScriptRead: readScript,
       gorimonReplayDone: (status, text) => {
         const decoder = new TextDecoder();
@@ -450,6 +454,7 @@
     showLanguageSwitch(language);
     words = WORDS[language];
     offerSound();
+    fame = gorimonFame({ module, language, watch, state, closeMenus });
     module._page_play(params.has('trace') ? 1 : 0);
     offerRecordings(language);
     offerCard();
@@ -478,10 +483,12 @@
   let showRecordingItems = () => {};
   const recordingsMenu = document.getElementById('recordings-menu');
   const recordingFile = document.getElementById('recording-file');
-  function watch(bytes) {
+  // From the first game that starts at `fromMs` or later (a hall of fame
+  // entry's), or from its start.
+  function watch(bytes, fromMs = 0) {
     const before = scriptBytes;
     scriptBytes = bytes;
-    const error = module._page_watch();
+    const error = module._page_watch(fromMs);
     if (error) scriptBytes = before;  // what played before plays on
     return error ? module.UTF8ToString(error) : null;
   }
@@ -531,8 +538,9 @@
     recordingsButton.hidden = false;
     recordingsButton.addEventListener('click', () => {
       recordingsButton.blur();
-      item('best').disabled = !storageGet(BEST_GAME_KEY);
+      item('best').disabled = !fame.hasBest;
       status.hidden = true;
+      fame.close();
       recordingsMenu.hidden = !recordingsMenu.hidden;
       recordingsButton.setAttribute('aria-expanded', String(!recordingsMenu.hidden));
     });
@@ -551,7 +559,8 @@
       recordingFile.value = '';
       if (file) watchFile(file);
     });
-    item('best').addEventListener('click', () => watchFrom(new TextEncoder().encode(storageGet(BEST_GAME_KEY) || '')));
+    item('best').addEventListener('click', () =>
+      fame.bestGame().then((text) => watchFrom(new TextEncoder().encode(text || '')), (e) => tell(words.bad + e.message)));
     item('play').addEventListener('click', () => {
       close();
       module._page_play_again();
@@ -633,12 +642,16 @@
   }
 
   // A panel that opens under the corner from its button, one at a time.
+  function closeMenus() {
+    for (const m of document.querySelectorAll('#recordings-menu, #sound-menu')) m.hidden = true;
+    for (const b of document.querySelectorAll('#recordings, #sound')) b.setAttribute('aria-expanded', 'false');
+  }
   function panel(button, menu, onOpen) {
     button.addEventListener('click', () => {
       button.blur();
       const open = menu.hidden;
-      for (const m of document.querySelectorAll('#recordings-menu, #sound-menu')) m.hidden = true;
-      for (const b of document.querySelectorAll('#recordings, #sound')) b.setAttribute('aria-expanded', 'false');
+      closeMenus();
+      if (fame) fame.close();
       if (open && onOpen) onOpen();
       menu.hidden = !open;
       button.setAttribute('aria-expanded', String(open));

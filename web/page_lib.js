@@ -35,6 +35,14 @@ mergeInto(LibraryManager.library, {
   gorimon_overlay: function (watch, speed, badge, note, card, menuWaiting) {
     Module.gorimonOverlay(watch, speed, UTF8ToString(badge), UTF8ToString(note), card, menuWaiting);
   },
+  // A game of the player's own ended, for the hall of fame (web/fame.js).
+  gorimon_game_ended: function (score, day, startMs, lengthMs, recording) {
+    Module.gorimonGameEnded(score, day, startMs, lengthMs, UTF8ToString(recording));
+  },
+  // The recording of the game that set the high score, to keep.
+  gorimon_keep_best: function (recording) {
+    Module.gorimonKeepBest(UTF8ToString(recording));
+  },
   gorimon_toggle_fullscreen: function () {
     Module.gorimonToggleFullscreen();
   },

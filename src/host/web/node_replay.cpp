@@ -63,6 +63,8 @@ int main(int argc, char** argv) {
       return gorimon::RunReplay(options.script, options.trace, std::cerr, OpenGlyphFont, options.language);
     case gorimon::Options::Window:
     case gorimon::Options::Watch:
+    case gorimon::Options::Scores:
+    case gorimon::Options::Submit:
       std::fprintf(stderr, "gorimon: this build only replays; open the web page to play or watch\n%s", kSynopsis);
       return 2;
   }

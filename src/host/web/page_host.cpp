@@ -10,6 +10,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -19,15 +20,18 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "form/tform1.h"
 #include "form/view.h"
 #include "host/live_game.h"
 #include "host/live_texts.h"
+#include "host/player_name.h"
 #include "host/replay/replay.h"
 #include "host/settings.h"
 #include "host/view_update.h"
+#include "host/web/page_fame.h"
 #include "host/web/page_high_score.h"
 #include "host/web/page_input.h"
 #include "platform/glyphfile/glyph_file.h"
@@ -48,6 +52,13 @@ void gorimon_sound(int muted, int volume, double gain);  // the level now, and t
 // What goes over the canvas: the watching (LiveOverlay::Watch) at `speed`,
 // the badge's and the note's words, the card, a menu waiting for Enter.
 void gorimon_overlay(int watch, int speed, const char* badge, const char* note, int card, int menuWaiting);
+// A game of the player's own ended (score, day, its start and length on the
+// recording's clock, the recording of the run up to its end): the page
+// enters it in its hall of fame if it earns a place.
+void gorimon_game_ended(int score, int day, double startMs, double lengthMs, const char* recording);
+// Keeps the recording of the game that set the high score (the page's
+// IndexedDB; a write that fails is said on the page).
+void gorimon_keep_best(const char* recording);
 }
 
 namespace gorimon {
@@ -77,10 +88,22 @@ class Canvas {
 };
 
 constexpr const char* kHighScoreKey = "gorimon.highScore";
-constexpr const char* kBestGameKey = "gorimon.bestGame";  // the recording of the game that set it
 // The page's settings, as the window's file (host/settings.h): the sound's.
 // The language has its own key, which web/layout.js reads before anything.
 constexpr const char* kSettingsKey = "gorimon.settings";
+
+// The high score in localStorage (read at once as the game starts, as
+// before); the games that enter the hall of fame go to the page, which keeps
+// them in IndexedDB.
+class PageStore : public PageHighScore {
+ public:
+  using PageHighScore::PageHighScore;
+  void enterFame(const EndedGame& g) override {
+    const std::string recording = g.recording();
+    gorimon_game_ended(g.score, g.day, static_cast<double>(g.startMs), static_cast<double>(g.lengthMs),
+                       recording.c_str());
+  }
+};
 
 struct Page {
   Language language = Language::Japanese;
@@ -88,7 +111,7 @@ struct Page {
   std::unique_ptr<platform::Font> latinFont;  // English only
   PageSound sound;
   std::unique_ptr<std::ostringstream> liveTrace;  // ?trace: the live game's, for the tests
-  std::optional<PageHighScore> highScore;
+  std::optional<PageStore> highScore;
   std::optional<LiveGame> game;
   Canvas canvas;
   ViewUpdate update{true};
@@ -267,6 +290,44 @@ NextScriptLine PageScriptLines() {
   return [reader]() { return reader->next(); };
 }
 
+// A string as a JSON string: quotes, backslashes and controls escaped.
+std::string Json(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\u%04x", static_cast<unsigned>(c));
+      out += hex;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+// A script held in memory, read from its start.
+ScriptSource TextSource(const std::string& text) {
+  return [&text, at = size_t(0)](char* buf, size_t n) mutable -> ssize_t {
+    const size_t got = std::min(n, text.size() - at);
+    std::copy_n(text.data() + at, got, buf);
+    at += got;
+    return static_cast<ssize_t>(got);
+  };
+}
+
+// A string handed back to the page: valid until the next one.
+const char* Answer(std::string text) {
+  static std::string answer;
+  answer = std::move(text);
+  return answer.c_str();
+}
+
+// The page's own name for games played before the player gave one.
+std::string DefaultPlayerName() { return page->language == Language::English ? "Player" : "ななし"; }
+
 }  // namespace
 
 }  // namespace gorimon
@@ -310,7 +371,10 @@ EMSCRIPTEN_KEEPALIVE void page_play(int keepTrace) {
         return text;
       },
       [](const std::string& text) { return gorimon_storage_set(kHighScoreKey, text.c_str()) != 0; }, std::cerr,
-      [](const std::string& recording) { return gorimon_storage_set(kBestGameKey, recording.c_str()) != 0; });
+      [](const std::string& recording) {
+        gorimon_keep_best(recording.c_str());
+        return true;
+      });
   if (keepTrace) page->liveTrace = std::make_unique<std::ostringstream>();
   const SoundLevel sound = KeptSound();
   page->game.emplace(LiveSetup{*page->font, page->latinFont.get(), page->sound, page->language, 1024, 768,
@@ -355,12 +419,13 @@ EMSCRIPTEN_KEEPALIVE const char* page_live_trace() {
 }
 
 // Watches a recording (its bytes come through gorimon_script_read, and
-// page.js keeps them while it plays) in place of the game: null, or the
+// page.js keeps them while it plays) in place of the game, from the first
+// game that starts at `fromMs` or later (0: from its start): null, or the
 // message that says what is wrong with it.
-EMSCRIPTEN_KEEPALIVE const char* page_watch() {
+EMSCRIPTEN_KEEPALIVE const char* page_watch(double fromMs) {
   using namespace gorimon;
   if (!CheckPageScript(&lastError)) return lastError.c_str();
-  Game().watch(Now(), PageScriptLines());
+  Game().watch(Now(), PageScriptLines(), static_cast<int64_t>(fromMs));
   Pump();
   return nullptr;
 }
@@ -484,6 +549,110 @@ EMSCRIPTEN_KEEPALIVE void page_replay() {
   showAll(session.view());
   gorimon_set_title(session.form().Caption.c_str());
   gorimon_replay_done(status, err.str().c_str());
+}
+
+// The hall of fame (host/web/page_fame.h). The page keeps the table's text
+// (`stored`, empty when there is none yet) and the recordings in IndexedDB
+// and hands the text in; these answer with the rules, keeping nothing.
+
+// Where a game with `score` would enter the table now: 1 to 10, or 0.
+EMSCRIPTEN_KEEPALIVE int page_fame_rank(const char* stored, int score) {
+  using namespace gorimon;
+  std::string warning;
+  return FameRank(StoredFame(stored, &warning), score);
+}
+
+// The game entered into the stored table: {"text", "rank", "dropped": [ids],
+// "warning"}; rank 0 when it did not enter (the text unchanged).
+EMSCRIPTEN_KEEPALIVE const char* page_fame_enter(const char* stored, const char* id, const char* name, int score,
+                                                 int day, double when, double lengthMs, double startMs) {
+  using namespace gorimon;
+  FameEntry e;
+  e.score = score;
+  e.day = day;
+  e.when = static_cast<int64_t>(when);
+  e.lengthMs = static_cast<int64_t>(lengthMs);
+  e.startMs = static_cast<int64_t>(startMs);
+  e.recording = id;
+  e.name = *name ? name : DefaultPlayerName();
+  std::string warning;
+  const FameChange c = EnterStoredFame(stored, std::move(e), &warning);
+  std::string json = "{\"text\":" + Json(c.text) + ",\"rank\":" + std::to_string(c.rank) + ",\"dropped\":[";
+  for (size_t i = 0; i < c.dropped.size(); ++i) json += (i ? "," : "") + Json(c.dropped[i]);
+  return Answer(json + "],\"warning\":" + Json(warning) + "}");
+}
+
+// The table for the panel: {"entries": [{"score", "day", "date", "length",
+// "startMs", "id", "name"}], "warning"}, best first.
+EMSCRIPTEN_KEEPALIVE const char* page_fame_list(const char* stored) {
+  using namespace gorimon;
+  std::string warning;
+  const std::vector<FameEntry> table = StoredFame(stored, &warning);
+  std::string json = "{\"entries\":[";
+  for (size_t i = 0; i < table.size(); ++i) {
+    const FameEntry& e = table[i];
+    json += std::string(i ? "," : "") + "{\"score\":" + std::to_string(e.score) + ",\"day\":" + std::to_string(e.day) +
+            ",\"date\":" + Json(FameDate(e.when)) + ",\"length\":" + Json(FameLength(e.lengthMs)) +
+            ",\"startMs\":" + std::to_string(e.startMs) + ",\"id\":" + Json(e.recording) + ",\"name\":" + Json(e.name) +
+            "}";
+  }
+  return Answer(json + "],\"warning\":" + Json(warning) + "}");
+}
+
+// The stored table with the games played before the player gave a name
+// (under the page's default name, in either language) under `name`.
+EMSCRIPTEN_KEEPALIVE const char* page_fame_rename(const char* stored, const char* name) {
+  using namespace gorimon;
+  std::string warning, text = stored;
+  for (const char* unnamed : {"ななし", "Player"}) text = RenameInFame(text, unnamed, name, &warning);
+  return Answer(text);
+}
+
+// A name as the boards take it: {"name"} as kept, or {"error"} in words.
+EMSCRIPTEN_KEEPALIVE const char* page_check_name(const char* name) {
+  using namespace gorimon;
+  std::string shown, error;
+  if (!NormalisePlayerName(name, &shown, &error)) return Answer("{\"error\":" + Json(error) + "}");
+  return Answer("{\"name\":" + Json(shown) + "}");
+}
+
+// The first table of a page that kept its high score and best game before
+// it had a hall of fame (localStorage's texts, `high` and `best`, empty when
+// none): that game as its entry, found by replaying its recording (its day,
+// start and length), ended `now` (seconds) unless its recording says when.
+// {"text", "id"}: id empty when the entry has no recording to keep; text
+// an empty table when there is no score.
+EMSCRIPTEN_KEEPALIVE const char* page_fame_first(const char* high, const char* best, double now) {
+  using namespace gorimon;
+  std::vector<FameEntry> table;
+  std::string id;
+  const std::optional<int> score = ParseHighScore(high);
+  if (score && *score > 0) {
+    FameEntry e;
+    e.score = *score;
+    e.when = static_cast<int64_t>(now);
+    e.name = DefaultPlayerName();
+    e.recording = "kept-best";
+    const std::string recording = best;
+    ScriptReader check(TextSource(recording), kScriptLimits);
+    while (check.next()) {
+    }
+    if (!recording.empty() && !check.failed()) {
+      auto reader = std::make_shared<ScriptReader>(TextSource(recording), kScriptLimits);
+      platform::SilentSound silent;
+      GameSession session(*page->font, silent, nullptr, page->language, page->latinFont.get());
+      if (std::optional<RecordedGame> g = FindEndedGame(
+              session, [reader] { return reader->next(); }, *score)) {
+        e.day = g->day;
+        e.startMs = g->startMs;
+        e.lengthMs = g->endMs - g->startMs;
+        if (std::optional<int64_t> began = RecordingDate(recording)) e.when = *began + g->endMs / 1000;
+        id = e.recording;
+      }
+    }
+    table.push_back(std::move(e));
+  }
+  return Answer("{\"text\":" + Json(FormatFame(table)) + ",\"id\":" + Json(id) + "}");
 }
 
 }  // extern "C"
