@@ -26,6 +26,7 @@
 #include "host/window/sdl_sound.h"
 #include "host/window/settings_file.h"
 #include "host/window/signals.h"
+#include "host/window/stuck_game.h"
 #include "host/window/video.h"
 #include "platform/freetype/freetype_face.h"
 
@@ -59,7 +60,10 @@ class WindowHost {
         fullscreen_(settings.fullscreen) {
     const Screen screen = MainScreen();
     // A watched game keeps nothing, but the game played after it does.
-    if (options.window.keepHighScore) highScore_.emplace(HighScoreFile::DefaultPath(), std::cerr);
+    if (options.window.keepHighScore) {
+      highScore_.emplace(HighScoreFile::DefaultPath(), std::cerr);
+      stuck_.emplace(HighScoreFile::DefaultPath());
+    }
     sound_->setGain(settings.sound.gain());
     game_.emplace(LiveSetup{font, latinFont, *sound_, settings.language, screen.width, screen.height,
                             highScore_ ? &*highScore_ : nullptr, outputs.trace(), "the window", settings.sound});
@@ -87,11 +91,17 @@ class WindowHost {
     SDL_ShowWindow(window_.get());
     SDL_StopTextInput();
     // A display that goes away mid-game still gets the score saved.
-    SetDisplayLostHandler([this] { game_->finish(); });
+    SetDisplayLostHandler([this] {
+      if (stuck_) stuck_->ending();
+      game_->finish();
+    });
+    // And a loop stuck in the window system when a signal comes.
+    if (stuck_) signals_.setStuckSave(&*stuck_);
     keepSettings();  // what the command line chose, for the next run too
   }
 
   ~WindowHost() {
+    signals_.setStuckSave(nullptr);
     SetDisplayLostHandler({});
     if (lostWindow_) lostWindow_->beforeRelease();
   }
@@ -118,6 +128,7 @@ class WindowHost {
     });
     while (running_ && !signals_.requested() && !lostWindow_->lost()) {
       game_->advance(realNow());
+      if (stuck_) stuck_->publish(*game_);
       const bool overlayChanged = painter_.update(game_->overlay(realNow()), game_->form());
       presenter_->present(game_->form(), std::exchange(force_, false) || game_->takeNewPicture(),
                           painter_.patches(), overlayChanged);
@@ -125,6 +136,7 @@ class WindowHost {
       waitForEvents();
     }
     signals_.setWake({});
+    if (stuck_) stuck_->ending();
     game_->finish();
     if (probe_) probe_->done(presenter_->frames());
     if (signals_.requested() || !lostWindow_->lost()) return 0;
@@ -270,6 +282,7 @@ class WindowHost {
   std::optional<Presenter> presenter_;
   std::unique_ptr<platform::SdlSound> sound_ = std::make_unique<platform::SdlSound>();
   std::optional<HighScoreFile> highScore_;
+  std::optional<StuckGame> stuck_;
   std::optional<LiveGame> game_;
   std::map<SDL_JoystickID, ControllerPtr> pads_;
   PadInput padInput_;
@@ -322,10 +335,12 @@ int RunWindow(const Options& options, WindowProbe* probe) {
     } catch (const platform::FontError& e) {
       throw StartupError{e.what(), true};
     }
-    return WindowHost(options, settings, options.window.keepHighScore ? &settingsFile : nullptr, *font, latin.get(),
-                      signals, outputs, options.mode == Options::Watch ? watched.lines(std::cerr) : NextScriptLine(),
-                      probe)
-        .run();
+    const int ended =
+        WindowHost(options, settings, options.window.keepHighScore ? &settingsFile : nullptr, *font, latin.get(),
+                   signals, outputs, options.mode == Options::Watch ? watched.lines(std::cerr) : NextScriptLine(), probe)
+            .run();
+    outputs.finish();
+    return ended;
   } catch (const StartupError& e) {
     ReportStartupError(e);
     return 1;
