@@ -153,8 +153,8 @@ struct Played {
   std::ostringstream warnings;
   HighScoreFile store{(folder.path / "high-score").string(), warnings};
   test::RecordingSound sound;
-  LiveGame game{LiveSetup{test::SharedFont(), nullptr, sound, Language::Japanese, 1024, 768, &store, nullptr,
-                          "a test", {}}};
+  LiveGame game{
+      LiveSetup{test::SharedFont(), nullptr, sound, Language::Japanese, 1024, 768, &store, nullptr, "a test", {}}};
   StuckGame stuck{(folder.path / "high-score").string()};
 
   // The bot plays from the title until `done`, the loop publishing each

@@ -91,13 +91,13 @@ void LiveOutputs::flush(Recorder& recorder) {
   }
 }
 
-void LiveOutputs::finish() {
+void LiveOutputs::finish(int idleMs) {
   if (recordPipe_) {
-    recordPipe_->drain(kDrainIdleMs);
+    recordPipe_->drain(idleMs);
     check(*recordPipe_, "recording", recordShown_, &recordFailed_);
   }
   if (tracePipe_) {
-    tracePipe_->drain(kDrainIdleMs);
+    tracePipe_->drain(idleMs);
     check(*tracePipe_, "trace", traceShown_, &traceFailed_);
   }
 }

@@ -30,8 +30,9 @@ class LiveOutputs {
   // Writes what is new in the recording, and the trace's buffer.
   void flush(Recorder& recorder);
   // After the last flush: what the readers of pipes have not taken yet is
-  // given to them, as long as they take something every kDrainIdleMs.
-  void finish();
+  // given to them, as long as they take something every `idleMs` (0: what
+  // they take at once, when a signal asked the game to end within a second).
+  void finish(int idleMs);
   static constexpr int kDrainIdleMs = 500;
 
  private:

@@ -6,10 +6,10 @@
 #pragma once
 
 #include <cstddef>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
-#include <streambuf>
 
 namespace gorimon {
 

@@ -339,7 +339,7 @@ int RunWindow(const Options& options, WindowProbe* probe) {
         WindowHost(options, settings, options.window.keepHighScore ? &settingsFile : nullptr, *font, latin.get(),
                    signals, outputs, options.mode == Options::Watch ? watched.lines(std::cerr) : NextScriptLine(), probe)
             .run();
-    outputs.finish();
+    outputs.finish(signals.requested() ? 0 : LiveOutputs::kDrainIdleMs);
     return ended;
   } catch (const StartupError& e) {
     ReportStartupError(e);
