@@ -348,16 +348,22 @@ case $mode in
     kill -STOP "$xvfb"
     # Stuck: the main thread waits on the server with no time limit (poll()
     # on x86-64, ppoll() on arm64), where the loop's own waits always have one.
+    # (Where the system does not let the test see that, as under a strict
+    # ptrace scope, it goes on without waiting.)
+    seen=yes
     until grep -Eq '^(7 0x[0-9a-f]+ 0x1 0xffffffff|73 0x[0-9a-f]+ 0x1 0x0) ' /proc/"$game"/syscall 2>/dev/null; do
       kill -0 "$game" 2>/dev/null || { no "the game ended: $(cat game.err)"; break; }
+      [ -r /proc/"$game"/syscall ] && cat /proc/"$game"/syscall >/dev/null 2>&1 || { seen=; break; }
       sleep 0.1
     done
     kill -TERM "$game"
     ends_within 60
     kill -CONT "$xvfb"
     [ "$status" = 0 ] || no "exit status $status: $(cat game.err)"
+    # Unless the game's loop got the signal before it was stuck (unseen):
+    # then it saved itself, with nothing to say.
     [ "$(cat game.err)" = "gorimon: the game did not answer in time; its high score and recordings were saved as they stood" ] ||
-      no "it said: $(cat game.err)"
+      { [ -z "$seen" ] && [ ! -s game.err ]; } || no "it said: $(cat game.err)"
     [ "$(cat state/gorimon/high-score 2>&1)" = 10 ] || no "high score $(cat state/gorimon/high-score 2>&1)"
     for f in best-game last-game; do
       grep -q ' down Right$' state/gorimon/$f.txt 2>/dev/null && tail -1 state/gorimon/$f.txt | grep -q ' end$' ||
