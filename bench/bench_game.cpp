@@ -11,7 +11,9 @@
 
 #include "bot.h"
 #include "busy_day.h"
+#include "host/live_game.h"
 #include "host/script.h"
+#include "host/window/stuck_game.h"
 #include "platform/freetype/freetype_face.h"
 #include "support.h"
 
@@ -127,5 +129,73 @@ void ReplayThroughput(benchmark::State& state) {
   }
 }
 BENCHMARK(ReplayThroughput)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// What the window's loop pays each round so that a signal's watcher can
+// save a stuck game: StuckGame::publish after every advance. The bot's half
+// hour played live in rounds of 16 ms (a frame), its inputs given as the
+// window gives them, with (1) and without (0) the publishing; per round.
+struct NoStore : gorimon::HighScoreStore {
+  int load() override { return 0; }
+  bool save(int) override { return false; }
+  void keepBestWith(std::function<std::string()>) override {}
+  void keepLast(std::string_view) override {}
+};
+
+void LiveRounds(benchmark::State& state) {
+  const std::vector<gorimon::ScriptLine>& script = BotScript();
+  const bool publish = state.range(0) != 0;
+  auto font = platform::OpenSystemFont();
+  platform::SilentSound sound;
+  NoStore store;
+  int64_t rounds = 0;
+  size_t recorded = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    gorimon::LiveGame game(gorimon::LiveSetup{*font, nullptr, sound, gorimon::Language::Japanese, 1024, 768, &store,
+                                              nullptr, "a bench", {}});
+    gorimon::StuckGame stuck("/nonexistent/high-score");
+    game.play(0);
+    state.ResumeTiming();
+    size_t next = 0;
+    for (int64_t real = 0; next < script.size(); real += 16, ++rounds) {
+      for (; next < script.size() && script[next].t <= real; ++next) {
+        const gorimon::ScriptLine& l = script[next];
+        switch (l.verb) {
+          case gorimon::ScriptLine::Key: game.type(real, l.value, false); break;
+          case gorimon::ScriptLine::Down:
+          case gorimon::ScriptLine::Up: game.hold(real, l.value, l.verb == gorimon::ScriptLine::Down); break;
+          case gorimon::ScriptLine::Focus: game.focus(real, l.value != 0); break;
+          default: break;
+        }
+      }
+      game.advance(real);
+      if (publish) stuck.publish(game);
+    }
+    recorded = game.recording().size();
+  }
+  state.counters["ns_per_round"] =
+      benchmark::Counter(static_cast<double>(rounds), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["recording_bytes"] = static_cast<double>(recorded);
+}
+BENCHMARK(LiveRounds)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// One round's publishing when nothing new was recorded (most rounds), on a
+// recording as long as the bot's half hour.
+void StuckPublish(benchmark::State& state) {
+  auto font = platform::OpenSystemFont();
+  platform::SilentSound sound;
+  NoStore store;
+  gorimon::LiveGame game(gorimon::LiveSetup{*font, nullptr, sound, gorimon::Language::Japanese, 1024, 768, &store,
+                                            nullptr, "a bench", {}});
+  gorimon::StuckGame stuck("/nonexistent/high-score");
+  game.play(0);
+  for (const gorimon::ScriptLine& l : BotScript())
+    if (l.verb == gorimon::ScriptLine::Down || l.verb == gorimon::ScriptLine::Up)
+      game.hold(l.t, l.value, l.verb == gorimon::ScriptLine::Down);
+  stuck.publish(game);
+  for (auto _ : state) stuck.publish(game);
+  state.counters["recording_bytes"] = static_cast<double>(game.recording().size());
+}
+BENCHMARK(StuckPublish)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

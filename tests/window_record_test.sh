@@ -9,6 +9,8 @@
 #   window_record_test.sh GAME TOOLS truncate  the recording and the trace emptied by another program mid-game: no hole of NULs
 #   window_record_test.sh GAME TOOLS lost      the X server killed, the client xkill-ed, the connection cut
 #   window_record_test.sh GAME TOOLS slowsave  a signal while a slow disk saves the high score
+#   window_record_test.sh GAME TOOLS stuck     the X server stopped, then SIGTERM: the game saved as it stood
+#   window_record_test.sh GAME TOOLS stall     the trace's reader stopped: the game plays on, and SIGTERM saves
 #   window_record_test.sh GAME TOOLS early     quit signals from the first milliseconds on
 #   window_record_test.sh GAME TOOLS watch     a recording watched ends on the replay's own picture
 # TOOLS is the build folder of the test helpers (signal_at, slow_fsync.so).
@@ -26,8 +28,11 @@ wm=
 game=
 hogs=()
 proxy=
+reader=
 cleanup() {
   [ -n "$game" ] && kill -9 "$game" 2>/dev/null
+  [ -n "$reader" ] && kill -9 "$reader" 2>/dev/null
+  [ -n "$xvfb" ] && kill -CONT "$xvfb" 2>/dev/null
   for h in "${hogs[@]}"; do kill "$h" 2>/dev/null; done
   [ -n "$proxy" ] && kill -- -"$proxy" 2>/dev/null
   [ -n "$wm" ] && kill "$wm" 2>/dev/null
@@ -104,6 +109,36 @@ play_a_game() {
     xdotool keyup "$key"
   done
   until_trace '"menuKeysOn":1.*"score":0' # the game over menu, the next game ready
+}
+
+# Waits for the game to end, for at most $1 seconds (it is killed after):
+# sets status, "hung" if it did not end. The bound is far above what ending
+# takes, busy machine or not: what it catches is a game that never ends.
+ends_within() {
+  local i
+  for ((i = 0; i < $1 * 10; i++)); do
+    kill -0 "$game" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$game" 2>/dev/null; then
+    kill -9 "$game"
+    wait "$game" 2>/dev/null
+    status=hung
+    game=
+  else
+    ends
+  fi
+}
+
+# True when the pipe behind FIFO $1 is full: a writer would have to wait.
+# (Opened as one more writer, which writes nothing.)
+pipe_full() {
+  python3 - "$1" <<'PY'
+import os, select, sys
+p = select.poll()
+p.register(os.open(sys.argv[1], os.O_WRONLY | os.O_NONBLOCK), select.POLLOUT)
+sys.exit(1 if p.poll(0) else 0)
+PY
 }
 
 # The recording replays to the live trace, byte for byte.
@@ -279,6 +314,9 @@ case $mode in
     # folder's flush still going), or not stored at all.
     for ms in 1500 3000 9000; do
       rm -rf state live.jsonl
+      # A player's folder as any run after the first leaves it (the first
+      # save on a new machine also begins the hall of fame: two flushes more).
+      mkdir -p state/gorimon && printf '# gorimon hall of fame, format 1\n' >state/gorimon/hall-of-fame.txt
       SLOW_FSYNC_MS=$ms LD_PRELOAD="$tools/libslow_fsync.so" ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0" \
         start --trace live.jsonl || exit 1
       to_points
@@ -302,6 +340,75 @@ case $mode in
           ;;
       esac
     done
+    ;;
+  stuck)
+    # The X server stopped (a frozen remote display) with points not yet
+    # saved: the loop waits on the server and cannot answer SIGTERM, so the
+    # signal's watcher saves the game as the loop last left it, says so in
+    # one line, and the game ends with status 0.
+    start --trace live.jsonl || exit 1
+    to_points
+    kill -STOP "$xvfb"
+    # Stuck: the main thread waits on the server with no time limit (poll()
+    # on x86-64, ppoll() on arm64), where the loop's own waits always have one.
+    # (Where the system does not let the test see that, as under a strict
+    # ptrace scope, it goes on without waiting.)
+    seen=yes
+    until grep -Eq '^(7 0x[0-9a-f]+ 0x1 0xffffffff|73 0x[0-9a-f]+ 0x1 0x0) ' /proc/"$game"/syscall 2>/dev/null; do
+      kill -0 "$game" 2>/dev/null || { no "the game ended: $(cat game.err)"; break; }
+      [ -r /proc/"$game"/syscall ] && cat /proc/"$game"/syscall >/dev/null 2>&1 || { seen=; break; }
+      sleep 0.1
+    done
+    kill -TERM "$game"
+    ends_within 60
+    kill -CONT "$xvfb"
+    [ "$status" = 0 ] || no "exit status $status: $(cat game.err)"
+    # Unless the game's loop got the signal before it was stuck (unseen):
+    # then it saved itself, with nothing to say.
+    [ "$(cat game.err)" = "gorimon: the game did not answer in time; its high score and recordings were saved as they stood" ] ||
+      { [ -z "$seen" ] && [ ! -s game.err ]; } || no "it said: $(cat game.err)"
+    [ "$(cat state/gorimon/high-score 2>&1)" = 10 ] || no "high score $(cat state/gorimon/high-score 2>&1)"
+    for f in best-game last-game; do
+      grep -q ' down Right$' state/gorimon/$f.txt 2>/dev/null && tail -1 state/gorimon/$f.txt | grep -q ' end$' ||
+        no "the $f is not kept whole: $(tail -2 state/gorimon/$f.txt 2>&1)"
+    done
+    # As it stood: the kept game replays to the points it scored.
+    "$exe" --replay state/gorimon/last-game.txt --trace replay.jsonl 2>replay.err || no "the kept game does not replay: $(cat replay.err)"
+    grep -q '"score":10' replay.jsonl || no "the kept game misses the points scored"
+    ;;
+  stall)
+    # The trace on standard output, read by a program that stops (SIGSTOP)
+    # until the pipe is full: the game neither waits for it nor stops
+    # drawing. It takes keys (a pause writes the recording out), and SIGTERM
+    # ends it in order, its score saved; the trace left in the reader's way
+    # is given up with one line.
+    mkfifo trace.fifo
+    cat <trace.fifo >live.jsonl &
+    reader=$!
+    start --trace - --record rec.txt >trace.fifo || exit 1
+    to_points
+    kill -STOP "$reader"
+    until pipe_full trace.fifo; do
+      kill -0 "$game" 2>/dev/null || { no "the game ended: $(cat game.err)"; break; }
+      sleep 0.1
+    done
+    xdotool key Escape
+    for ((i = 0; ; i++)); do
+      grep -q ' key Esc$' rec.txt && break
+      kill -0 "$game" 2>/dev/null || { no "the game ended: $(cat game.err)"; break; }
+      [ "$i" -lt 600 ] || { no "after 60 s the game had not taken Esc: it waits for the trace's reader"; break; }
+      sleep 0.1
+    done
+    kill -TERM "$game"
+    ends_within 60
+    [ "$status" = 0 ] || no "exit status $status: $(cat game.err)"
+    [ "$(cat game.err)" = "gorimon: the reader of the trace (standard output) is not keeping up; the game goes on without it" ] ||
+      no "it said: $(cat game.err)"
+    [ "$(cat state/gorimon/high-score 2>&1)" = 10 ] || no "high score $(cat state/gorimon/high-score 2>&1)"
+    grep -q ' key Esc$' state/gorimon/last-game.txt && tail -1 state/gorimon/last-game.txt | grep -q ' end$' ||
+      no "the last game is not kept whole: $(tail -2 state/gorimon/last-game.txt 2>&1)"
+    kill -9 "$reader"
+    reader=
     ;;
   early)
     # Each signal at moments from the start of the game's own code (before

@@ -52,6 +52,7 @@ void LiveGame::start(int64_t real, bool watching, NextScriptLine lines) {
     store->keepBestWith([this] { return recorder_->endedAt(clock_->until()); });
   }
   recorder_.emplace(header(saved));
+  ++runs_;
   session_ = std::make_unique<GameSession>(setup_.font, setup_.sound, watching ? nullptr : setup_.trace,
                                            setup_.language, setup_.latinFont,
                                            SessionPlace{setup_.screenWidth, setup_.screenHeight, saved});
@@ -356,6 +357,11 @@ std::string LiveGame::title() const {
     title += watchEnded_ ? w.ended : clock_->standing() ? w.paused : w.watching;
   }
   return title;
+}
+
+std::optional<LiveGame::Keepable> LiveGame::keepable() const {
+  if (finished_ || watching_ || !setup_.store || !recorder_) return std::nullopt;
+  return Keepable{session_->form().highScore, recorder_->text(), clock_->until(), runs_};
 }
 
 std::string LiveGame::recording() const {

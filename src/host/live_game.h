@@ -46,6 +46,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -147,6 +148,16 @@ class LiveGame {
   // The player's recording so far, ended now (it goes on); empty while
   // watching.
   std::string recording() const;
+  // What finish() would keep now, for a host that may have to keep it
+  // without the game (its loop stuck): read it between calls, never during
+  // one. None while watching, without a store, or once finished.
+  struct Keepable {
+    int highScore = 0;
+    std::string_view recording;  // the run so far, not ended: it only grows
+    int64_t endAt = 0;           // where it would end now
+    unsigned run = 0;            // another run's recording starts afresh
+  };
+  std::optional<Keepable> keepable() const;
   // True once after a new game began (play, watch): its picture is all new.
   bool takeNewPicture() { return std::exchange(newPicture_, false); }
   // What goes over the picture at real time `real`.
@@ -198,6 +209,7 @@ class LiveGame {
   int64_t gameStart_ = 0;  // the Enter that began the player's game
   bool newPicture_ = false;
   bool finished_ = false;
+  unsigned runs_ = 0;
   std::array<uint8_t, 256> heldBy_{};  // by virtual key: a bit for each name held
   bool card_ = false, cardStood_ = false;
   SoundLevel sound_;

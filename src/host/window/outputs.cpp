@@ -21,6 +21,13 @@ void Dropped(const char* what, const std::string& shown, int error) {
                std::strerror(error));
 }
 
+// A regular file is written as it always was: its writes never wait on
+// another program.
+std::unique_ptr<PipeOutput> PipeFor(const OutputFile& file, const std::string& path) {
+  if (!file.isOpen() || file.id()) return nullptr;
+  return std::make_unique<PipeOutput>(file.fd(), path == "-");
+}
+
 }  // namespace
 
 LiveOutputs::LiveOutputs() = default;
@@ -43,25 +50,55 @@ int LiveOutputs::open(const Options& options) {
     return 2;
   if (!record_.start()) return Fail("cannot write the recording " + recordShown_);
   if (!trace_.start()) return Fail("cannot write the trace " + traceShown_);
-  if (trace_.isOpen()) {
+  recordPipe_ = PipeFor(record_, options.record);
+  tracePipe_ = PipeFor(trace_, options.trace);
+  if (tracePipe_) {
+    traceStream_ = std::make_unique<std::ostream>(tracePipe_.get());
+  } else if (trace_.isOpen()) {
     traceBuf_ = std::make_unique<FdOutBuf>(trace_.fd());
     traceStream_ = std::make_unique<std::ostream>(traceBuf_.get());
   }
   return 0;
 }
 
+void LiveOutputs::check(const PipeOutput& pipe, const char* what, const std::string& shown, bool* failed) {
+  if (*failed || pipe.state() == PipeOutput::State::kOk) return;
+  *failed = true;
+  if (pipe.state() == PipeOutput::State::kFailed)
+    Dropped(what, shown, pipe.error());
+  else
+    std::fprintf(stderr, "gorimon: the reader of the %s %s is not keeping up; the game goes on without it\n", what,
+                 shown.c_str());
+}
+
 void LiveOutputs::flush(Recorder& recorder) {
-  if (record_.isOpen() && !recordFailed_ && !WriteAll(record_.fd(), recorder.unwritten())) {
+  if (recordPipe_) {
+    recordPipe_->put(recorder.unwritten());
+    check(*recordPipe_, "recording", recordShown_, &recordFailed_);
+  } else if (record_.isOpen() && !recordFailed_ && !WriteAll(record_.fd(), recorder.unwritten())) {
     recordFailed_ = true;
     Dropped("recording", recordShown_, errno);
   }
   recorder.written();
   if (traceStream_ && !traceFailed_) {
     traceStream_->flush();
-    if (traceStream_->bad()) {
+    if (tracePipe_) {
+      check(*tracePipe_, "trace", traceShown_, &traceFailed_);
+    } else if (traceStream_->bad()) {
       traceFailed_ = true;
       Dropped("trace", traceShown_, traceBuf_->error());
     }
+  }
+}
+
+void LiveOutputs::finish(int idleMs) {
+  if (recordPipe_) {
+    recordPipe_->drain(idleMs);
+    check(*recordPipe_, "recording", recordShown_, &recordFailed_);
+  }
+  if (tracePipe_) {
+    tracePipe_->drain(idleMs);
+    check(*tracePipe_, "trace", traceShown_, &traceFailed_);
   }
 }
 

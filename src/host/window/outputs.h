@@ -1,6 +1,7 @@
 // What a window run writes as it goes: the recording of its inputs
 // (--record) and its trace (--trace). A write that fails costs only that
-// output, with one warning; the game goes on.
+// output, with one warning; the game goes on. An output that is no regular
+// file never makes the game wait for its reader (host/window/pipe_output.h).
 #pragma once
 
 #include <iosfwd>
@@ -10,6 +11,7 @@
 #include "host/options.h"
 #include "host/out_file.h"
 #include "host/recorder.h"
+#include "host/window/pipe_output.h"
 
 namespace gorimon {
 
@@ -27,11 +29,19 @@ class LiveOutputs {
 
   // Writes what is new in the recording, and the trace's buffer.
   void flush(Recorder& recorder);
+  // After the last flush: what the readers of pipes have not taken yet is
+  // given to them, as long as they take something every `idleMs` (0: what
+  // they take at once, when a signal asked the game to end within a second).
+  void finish(int idleMs);
+  static constexpr int kDrainIdleMs = 500;
 
  private:
+  void check(const PipeOutput& pipe, const char* what, const std::string& shown, bool* failed);
+
   OutputFile record_, trace_;
   std::string recordShown_, traceShown_;
-  std::unique_ptr<FdOutBuf> traceBuf_;
+  std::unique_ptr<PipeOutput> recordPipe_, tracePipe_;  // outputs that are no regular files
+  std::unique_ptr<FdOutBuf> traceBuf_;                 // a regular file's
   std::unique_ptr<std::ostream> traceStream_;
   bool recordFailed_ = false, traceFailed_ = false;
 };

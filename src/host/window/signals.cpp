@@ -68,6 +68,25 @@ bool SavesFinished(int timeoutMs) {
                              [before] { return gSaves == 0 || gFinished != before; });
 }
 
+// The watcher's own save of a stuck game: done, or still going as long as
+// some save finishes every timeoutMs. False when none did.
+bool gStuckSaved = false;  // under gSavesMutex
+
+bool StuckSaveFinished(int timeoutMs) {
+  std::unique_lock<std::mutex> lock(gSavesMutex);
+  for (;;) {
+    const long before = gFinished;
+    if (!gSavesDone.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                             [before] { return gStuckSaved || gFinished != before; }))
+      return false;
+    if (gStuckSaved) return true;
+  }
+}
+
+void Say(const std::string& line) {
+  [[maybe_unused]] ssize_t n = write(2, line.data(), line.size());
+}
+
 }  // namespace
 
 void CatchQuitSignals() {
@@ -124,6 +143,16 @@ void QuitSignals::setWake(std::function<void()> wake) {
   wake_ = std::move(wake);
 }
 
+void QuitSignals::setStuckSave(StuckSave* save) {
+  std::lock_guard<std::mutex> lock(stuckMutex_);
+  stuck_ = save;
+}
+
+StuckSave* QuitSignals::takeOver() {
+  std::lock_guard<std::mutex> lock(stuckMutex_);
+  return stuck_ && stuck_->takeOver() ? stuck_ : nullptr;
+}
+
 void QuitSignals::watch() {
   for (char c; (c = Next(-1)) != kStop && c != 0;) {
     requested_ = true;
@@ -137,10 +166,26 @@ void QuitSignals::watch() {
     for (;;) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) {
+        if (StuckSave* stuck = takeOver()) {
+          // The loop is stuck where it stands, and no longer touches what it
+          // left to keep: it lasts, and the thread ends with the process.
+          std::thread([stuck] {
+            stuck->save();
+            {
+              std::lock_guard<std::mutex> lock(gSavesMutex);
+              gStuckSaved = true;
+            }
+            gSavesDone.notify_all();
+          }).detach();
+          if (StuckSaveFinished(kSaveGraceMs))
+            Say("gorimon: the game did not answer in time; its high score and recordings were saved as they stood\n");
+          else
+            Say(UnfinishedSaves());
+          _exit(0);
+        }
         if (SavesFinished(0)) _exit(0);
         if (!SavesFinished(kSaveGraceMs)) {
-          const std::string lost = UnfinishedSaves();
-          [[maybe_unused]] ssize_t n = write(2, lost.data(), lost.size());
+          Say(UnfinishedSaves());
           _exit(0);
         }
         deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGraceMs);

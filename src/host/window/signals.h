@@ -1,6 +1,8 @@
 // Ending the windowed game from outside: SIGTERM, SIGINT and SIGHUP ask it
 // to stop, and it exits with status 0 within a second, whatever it is doing,
 // but for a save in progress, which is given up to kSaveGraceMs to finish.
+// A loop that does not answer in time (stuck in the window system) has its
+// game saved by the watcher, as the loop last left it (StuckSave).
 #pragma once
 
 #include <atomic>
@@ -20,6 +22,20 @@ void CatchQuitSignals();
 // earlier way, on one that came meanwhile: for the modes that have no
 // window to close in an orderly way.
 void ReleaseQuitSignals();
+
+// What the watcher saves itself when the game's loop does not answer a
+// signal within the grace: the host's.
+class StuckSave {
+ public:
+  virtual ~StuckSave() = default;
+  // On the watcher's thread: true when the saving is the watcher's from now
+  // on (the loop does no more); false when the loop has begun its own
+  // ending, or has nothing to keep.
+  virtual bool takeOver() = 0;
+  // After a takeOver() that said true, on a thread of its own: saves what
+  // the loop last left to keep.
+  virtual void save() = 0;
+};
 
 class QuitSignals {
  public:
@@ -41,12 +57,18 @@ class QuitSignals {
   // While set, called on the signal thread when a signal comes: how the host
   // wakes its loop. Cleared with an empty function.
   void setWake(std::function<void()> wake);
+  // While set, what the watcher saves when the loop does not answer in time;
+  // cleared with none. It must last until then.
+  void setStuckSave(StuckSave* save);
 
  private:
   void watch();
+  StuckSave* takeOver();  // the save taken over, or none
   std::atomic<bool> requested_{false};
   std::mutex wakeMutex_;
   std::function<void()> wake_;
+  std::mutex stuckMutex_;
+  StuckSave* stuck_ = nullptr;
   std::thread thread_;
 };
 

@@ -26,6 +26,7 @@
 #include "host/window/sdl_sound.h"
 #include "host/window/settings_file.h"
 #include "host/window/signals.h"
+#include "host/window/stuck_game.h"
 #include "host/window/video.h"
 #include "platform/freetype/freetype_face.h"
 
@@ -62,6 +63,7 @@ class WindowHost {
     if (options.window.keepHighScore) {
       highScore_.emplace(HighScoreFile::DefaultPath(), std::cerr);
       SetUpFame(*highScore_, PlayerName(options, settings));
+      stuck_.emplace(HighScoreFile::DefaultPath());
     }
     sound_->setGain(settings.sound.gain());
     game_.emplace(LiveSetup{font, latinFont, *sound_, settings.language, screen.width, screen.height,
@@ -90,11 +92,17 @@ class WindowHost {
     SDL_ShowWindow(window_.get());
     SDL_StopTextInput();
     // A display that goes away mid-game still gets the score saved.
-    SetDisplayLostHandler([this] { game_->finish(); });
+    SetDisplayLostHandler([this] {
+      if (stuck_) stuck_->ending();
+      game_->finish();
+    });
+    // And a loop stuck in the window system when a signal comes.
+    if (stuck_) signals_.setStuckSave(&*stuck_);
     keepSettings();  // what the command line chose, for the next run too
   }
 
   ~WindowHost() {
+    signals_.setStuckSave(nullptr);
     SetDisplayLostHandler({});
     if (lostWindow_) lostWindow_->beforeRelease();
   }
@@ -121,6 +129,7 @@ class WindowHost {
     });
     while (running_ && !signals_.requested() && !lostWindow_->lost()) {
       game_->advance(realNow());
+      if (stuck_) stuck_->publish(*game_);
       const bool overlayChanged = painter_.update(game_->overlay(realNow()), game_->form());
       presenter_->present(game_->form(), std::exchange(force_, false) || game_->takeNewPicture(),
                           painter_.patches(), overlayChanged);
@@ -128,6 +137,7 @@ class WindowHost {
       waitForEvents();
     }
     signals_.setWake({});
+    if (stuck_) stuck_->ending();
     game_->finish();
     if (probe_) probe_->done(presenter_->frames());
     if (signals_.requested() || !lostWindow_->lost()) return 0;
@@ -273,6 +283,7 @@ class WindowHost {
   std::optional<Presenter> presenter_;
   std::unique_ptr<platform::SdlSound> sound_ = std::make_unique<platform::SdlSound>();
   std::optional<HighScoreFile> highScore_;
+  std::optional<StuckGame> stuck_;
   std::optional<LiveGame> game_;
   std::map<SDL_JoystickID, ControllerPtr> pads_;
   PadInput padInput_;
@@ -308,10 +319,13 @@ int RunWindow(const Options& options, WindowProbe* probe) {
     } catch (const platform::FontError& e) {
       throw StartupError{e.what(), true};
     }
-    return WindowHost(options, settings, options.window.keepHighScore ? &settingsFile : nullptr, *font, latin.get(),
-                      signals, outputs, options.mode == Options::Watch ? watched.lines(std::cerr) : NextScriptLine(),
-                      watchFrom, probe)
-        .run();
+    const int ended =
+        WindowHost(options, settings, options.window.keepHighScore ? &settingsFile : nullptr, *font, latin.get(),
+                   signals, outputs, options.mode == Options::Watch ? watched.lines(std::cerr) : NextScriptLine(),
+                   watchFrom, probe)
+            .run();
+    outputs.finish(signals.requested() ? 0 : LiveOutputs::kDrainIdleMs);
+    return ended;
   } catch (const StartupError& e) {
     ReportStartupError(e);
     return 1;
