@@ -8,7 +8,8 @@
 
 namespace gorimon {
 
-std::vector<EndedGameFacts> EndedGames(const std::string& recording, platform::Font& font, std::string* error) {
+bool ParseRecording(const std::string& recording, std::vector<ScriptLine>* script, ScriptError* error,
+                    ScriptLimits limits) {
   size_t at = 0;
   const ScriptSource read = [&](char* buf, size_t n) -> ssize_t {
     n = std::min(n, recording.size() - at);
@@ -16,12 +17,20 @@ std::vector<EndedGameFacts> EndedGames(const std::string& recording, platform::F
     at += n;
     return static_cast<ssize_t>(n);
   };
+  return ParseScript(read, script, error, limits);
+}
+
+std::vector<EndedGameFacts> EndedGames(const std::string& recording, platform::Font& font, std::string* error) {
   std::vector<ScriptLine> script;
   ScriptError fault;
-  if (!ParseScript(read, &script, &fault)) {
+  if (!ParseRecording(recording, &script, &fault)) {
     *error = "line " + std::to_string(fault.lineNumber) + ": " + fault.message;
     return {};
   }
+  return EndedGames(script, font);
+}
+
+std::vector<EndedGameFacts> EndedGames(const std::vector<ScriptLine>& script, platform::Font& font) {
   platform::SilentSound sound;
   GameSession session(font, sound, nullptr);
   std::vector<EndedGameFacts> games;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/script.h"
 #include "platform/text.h"
 
 namespace gorimon {
@@ -18,8 +19,15 @@ struct EndedGameFacts {
   int64_t lengthMs = 0;  // from there to its GAME OVER
 };
 
-// Every game of `recording` that ended, in order; empty (with the reason
-// in `error`) when it is no script.
+// A recording held in memory, read as any script is, within `limits`.
+bool ParseRecording(const std::string& recording, std::vector<ScriptLine>* script, ScriptError* error,
+                    ScriptLimits limits = {});
+// Every game of `script` that ended, in order, each with its score as its
+// GAME OVER began. (The hall of fame's facts of an old best game, the
+// board's proof of a sent one.)
+std::vector<EndedGameFacts> EndedGames(const std::vector<ScriptLine>& script, platform::Font& font);
+// The same of a recording; empty (with the reason in `error`) when it is
+// no script.
 std::vector<EndedGameFacts> EndedGames(const std::string& recording, platform::Font& font, std::string* error);
 
 }  // namespace gorimon

@@ -241,15 +241,15 @@ std::unique_ptr<Store> OpenPostgresStore(const std::string& uri, int connections
 
 std::unique_ptr<Store> OpenSqliteStore(const std::string& path, int connections);
 
-std::unique_ptr<Store> OpenStore(const std::string& spec, int connections) {
-  if (spec.rfind("sqlite:", 0) == 0) {
-    const std::string path = spec.substr(7);
+std::unique_ptr<Store> OpenStore(const std::string& db, int connections) {
+  if (db.rfind("sqlite:", 0) == 0) {
+    const std::string path = db.substr(7);
     if (path.empty()) throw StoreError("--db sqlite: names no file (sqlite:FILE)");
     return OpenSqliteStore(path, connections);
   }
-  if (spec.rfind("postgresql://", 0) == 0 || spec.rfind("postgres://", 0) == 0)
-    return OpenPostgresStore(spec, connections);
-  throw StoreError("--db takes sqlite:FILE or a postgresql:// address, not '" + spec + "'");
+  if (db.rfind("postgresql://", 0) == 0 || db.rfind("postgres://", 0) == 0)
+    return OpenPostgresStore(db, connections);
+  throw StoreError("--db takes sqlite:FILE or a postgresql:// address, not '" + db + "'");
 }
 
 }  // namespace gorimon

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <vector>
 
+#include "host/ended_games.h"
 #include "host/replay/replay.h"
 #include "host/script.h"
 #include "host/session.h"
@@ -39,16 +40,9 @@ ProofResult ProveRecording(const std::string& recording, const ProofFont& openFo
     result.message = "the recording is larger than 1 MiB";
     return result;
   }
-  size_t at = 0;
-  const ScriptSource read = [&](char* buf, size_t n) -> ssize_t {
-    n = std::min(n, recording.size() - at);
-    std::memcpy(buf, recording.data() + at, n);
-    at += n;
-    return static_cast<ssize_t>(n);
-  };
   std::vector<ScriptLine> script;
   ScriptError error;
-  if (!ParseScript(read, &script, &error, ScriptLimits{kMaxScriptBytes, kMaxRecordingLines})) {
+  if (!ParseRecording(recording, &script, &error, ScriptLimits{kMaxScriptBytes, kMaxRecordingLines})) {
     result.kind = ProofResult::kBadScript;
     result.line = error.lineNumber;
     result.message = error.message;
@@ -64,24 +58,14 @@ ProofResult ProveRecording(const std::string& recording, const ProofFont& openFo
   std::unique_ptr<platform::Font> font = openFont(&result.message);
   if (!font) return result;
 
-  platform::SilentSound sound;
-  GameSession session(*font, sound, nullptr);
-  // A game's final score is the one it has as its GAME OVER banner starts.
-  bool ended = session.form().GameEnded();
+  // The best of its games, the earlier on a tie.
   bool any = false;
-  session.afterHandler = [&](const char*) {
-    const TForm1& form = session.form();
-    const bool now = form.GameEnded();
-    if (now && !ended && (!any || form.score > result.score)) {
-      any = true;
-      result.score = form.score;
-      result.day = form.day;
-    }
-    ended = now;
-  };
-  std::ostringstream shotErrors;
-  const ShotWriter skipShot = [](const platform::Surface&, const std::string&, std::string*) { return true; };
-  RunScript(session, script, skipShot, shotErrors);
+  for (const EndedGameFacts& game : EndedGames(script, *font)) {
+    if (any && game.score <= result.score) continue;
+    any = true;
+    result.score = game.score;
+    result.day = game.day;
+  }
   result.kind = any ? ProofResult::kProven : ProofResult::kUnfinished;
   return result;
 }

@@ -47,7 +47,7 @@ class Store {
 
 // Opens `sqlite:FILE` or `postgresql://…` (a libpq URI); throws StoreError.
 // `connections`: how many requests may use it at once.
-std::unique_ptr<Store> OpenStore(const std::string& spec, int connections);
+std::unique_ptr<Store> OpenStore(const std::string& db, int connections);
 
 int64_t NowMsSinceEpoch();
 
