@@ -49,7 +49,7 @@ case $mode in
     # tenth as long (what it checks there is the code, not the memory).
     ceiling=(prlimit --as=$((256 << 20)))
     pairs=2000000
-    if ldd "$exe" | grep -q 'libasan'; then
+    if ldd "$exe" | grep libasan >/dev/null; then  # grep -q would leave ldd a broken pipe
       ceiling=()
       pairs=200000
     fi
