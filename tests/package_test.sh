@@ -126,18 +126,20 @@ warnings=$(groff -man -Tutf8 -ww -z "$work/gorimon.6" 2>&1)
 for section in SYNOPSIS OPTIONS KEYS FILES "EXIT STATUS" ENVIRONMENT; do
   grep -q "^\.SH $section\$" "$work/gorimon.6" || no "man page lacks $section"
 done
+# Each section is read whole before grep looks (grep -q leaving early would
+# break the pipe, which pipefail counts as a fault).
 section() { sed -n "/^\.SH $1\$/,/^\.SH /p" "$work/gorimon.6" | sed 's/\\-/-/g'; }
 # Every option --help lists, every variable the code reads, every status.
 for option in $("$exe" --help | sed -n 's/^  \(--[a-z-]*\).*/\1/p'); do
-  section OPTIONS | grep -q "^\.B[IR]* \"\?$option\b" || no "the man page's OPTIONS lack $option"
-  section SYNOPSIS | grep -q -- "$option\b" || no "the man page's SYNOPSIS lacks $option"
+  grep -q "^\.B[IR]* \"\?$option\b" <<<"$(section OPTIONS)" || no "the man page's OPTIONS lack $option"
+  grep -q -- "$option\b" <<<"$(section SYNOPSIS)" || no "the man page's SYNOPSIS lacks $option"
 done
 for variable in $(grep -rhoE 'getenv\("[A-Z_]+"\)' "$src/src" | sed 's/.*("\(.*\)")/\1/' | sort -u); do
-  section ENVIRONMENT | grep -qx "\.B $variable" || no "the man page's ENVIRONMENT lacks $variable"
+  grep -qx "\.B $variable" <<<"$(section ENVIRONMENT)" || no "the man page's ENVIRONMENT lacks $variable"
 done
-for status in 0 1 2; do section "EXIT STATUS" | grep -qx "\.B $status" || no "the man page lacks exit status $status"; done
-section FILES | grep -q 'high-score' || no "the man page's FILES lack the high score"
-section FILES | grep -q '^\.I /usr/share/gorimon/2\.wav' || no "the man page's FILES lack the sounds' folder"
+for status in 0 1 2; do grep -qx "\.B $status" <<<"$(section "EXIT STATUS")" || no "the man page lacks exit status $status"; done
+grep -q 'high-score' <<<"$(section FILES)" || no "the man page's FILES lack the high score"
+grep -q '^\.I /usr/share/gorimon/2\.wav' <<<"$(section FILES)" || no "the man page's FILES lack the sounds' folder"
 
 # The installed game runs from /usr/games: its version, and a replay to the
 # day's first play.
